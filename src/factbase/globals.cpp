@@ -1,0 +1,139 @@
+// factbase/globals.cpp: the tuple table, shared scratch arrays and option flags.
+#include "factbase/globals.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <new>
+
+namespace {
+const int32_t DBGrowth = 1'000'000;  // a fixed step: doubling overshoots at millions of tuples
+
+struct {
+  std::vector<NameNum> DBRel, DBSrc, DBTrg;
+  std::vector<int32_t> DBOpTemp1, DBOpTemp2, DBOpTemp3, DBSortTemp1, DBSortTemp2;
+  std::vector<int32_t> nameTemp1, nameTemp2, relCount;
+  int32_t DBSize = 0, DBMax = 400'000, maxNames = 100'000;
+  int32_t commandLinesMax = 200;
+  std::unique_ptr<unsigned char[]> IOBuffer;
+  bool verbal = false, progress = false, timing = false, echoCommands = false,
+       debugging = false, optimize = true;
+  Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
+} state;
+
+void sizeDBArrays() {
+  try {
+    const size_t n = static_cast<size_t>(state.DBMax) + 1;
+    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) v->resize(n);
+    for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
+                    &state.DBSortTemp2})
+      v->resize(n);
+  } catch (const std::bad_alloc&) {
+    Globals::outOfMemory("***Error: Kalc can't allocate memory for more tuples");
+  }
+}
+}  // namespace
+
+namespace Globals {
+void init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  sizeDBArrays();
+  try {
+    state.nameTemp1.resize(static_cast<size_t>(state.maxNames) + 1);
+    state.nameTemp2.resize(static_cast<size_t>(state.maxNames) + 1);
+    state.relCount.resize(static_cast<size_t>(state.maxNames) + 1);
+    state.IOBuffer.reset(new unsigned char[IOBufferSize]());
+  } catch (const std::bad_alloc&) {
+    outOfMemory("***Error: Kalc can't allocate memory for its work arrays");
+  }
+}
+
+std::vector<NameNum>& DBRel() { return state.DBRel; }
+std::vector<NameNum>& DBSrc() { return state.DBSrc; }
+std::vector<NameNum>& DBTrg() { return state.DBTrg; }
+int32_t DBSize() { return state.DBSize; }
+void setDBSize(int32_t n) { state.DBSize = n; }
+int32_t DBMax() { return state.DBMax; }
+
+void increaseDB() {
+  state.DBMax += DBGrowth;
+  if (state.verbal)
+    std::cerr << "***Kalc increasing max tuples (DB size) to: " << state.DBMax << "\n";
+  sizeDBArrays();
+}
+
+void appendTuple(NameNum rel, NameNum src, NameNum trg) {
+  if (state.DBSize == state.DBMax) increaseDB();
+  const int32_t i = ++state.DBSize;
+  state.DBRel[i] = rel;
+  state.DBSrc[i] = src;
+  state.DBTrg[i] = trg;
+  ++state.relCount[rel];
+}
+
+std::vector<int32_t>& relCount() { return state.relCount; }
+void clearRelCounts() { std::fill(state.relCount.begin(), state.relCount.end(), 0); }
+
+bool relCountsInStep() {
+  std::vector<int32_t> counts(state.relCount.size(), 0);
+  for (int32_t i = 1; i <= state.DBSize; ++i) {
+    const NameNum r = state.DBRel[i];
+    if (r < 1 || static_cast<size_t>(r) >= counts.size()) return false;
+    ++counts[r];
+  }
+  return counts == state.relCount;
+}
+
+std::vector<int32_t>& DBOpTemp1() { return state.DBOpTemp1; }
+std::vector<int32_t>& DBOpTemp2() { return state.DBOpTemp2; }
+std::vector<int32_t>& DBOpTemp3() { return state.DBOpTemp3; }
+std::vector<int32_t>& DBSortTemp1() { return state.DBSortTemp1; }
+std::vector<int32_t>& DBSortTemp2() { return state.DBSortTemp2; }
+std::vector<int32_t>& nameTemp1() { return state.nameTemp1; }
+std::vector<int32_t>& nameTemp2() { return state.nameTemp2; }
+int32_t maxNames() { return state.maxNames; }
+
+void setMaxNames(int32_t newMax) {
+  state.nameTemp1.resize(static_cast<size_t>(newMax) + 1);
+  state.nameTemp2.resize(static_cast<size_t>(newMax) + 1);
+  state.relCount.resize(static_cast<size_t>(newMax) + 1);
+  state.maxNames = newMax;
+}
+
+int32_t commandLinesMax() { return state.commandLinesMax; }
+void setCommandLinesMax(int32_t n) { state.commandLinesMax = n; }
+unsigned char* IOBuffer() { return state.IOBuffer.get(); }
+
+bool verbal() { return state.verbal; }
+void setVerbal(bool on) { state.verbal = on; }
+bool progress() { return state.progress; }
+void setProgress(bool on) { state.progress = on; }
+bool timing() { return state.timing; }
+void setTiming(bool on) { state.timing = on; }
+bool echoCommands() { return state.echoCommands; }
+void setEchoCommands(bool on) { state.echoCommands = on; }
+bool debugging() { return state.debugging; }
+void setDebugging(bool on) { state.debugging = on; }
+bool optimize() { return state.optimize; }
+void setOptimize(bool on) { state.optimize = on; }
+SortChoice sortChoice() { return state.sortChoice; }
+void setSortChoice(SortChoice c) { state.sortChoice = c; }
+bool usePigeonSort() { return state.sortChoice == SortChoice::pigeonSort; }
+bool useHeapSort() { return state.sortChoice == SortChoice::heapSort; }
+bool useUnixSort() { return state.sortChoice == SortChoice::unixSort; }
+
+void stop(int number) { throw FatalError{number}; }
+
+void stopNow(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(status);
+}
+
+void outOfMemory(const char* message) {
+  std::cerr << message << "\n";
+  stop(255);
+}
+}  // namespace Globals

@@ -1,0 +1,95 @@
+// factbase/globals.h: the tuple table, the scratch arrays the relational operations share,
+// the name-sized work arrays, the shared I/O buffer and the process-wide option flags.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "factbase/nametab.h"
+
+namespace Globals {
+void init();
+
+// Tuple table: DBRel/DBSrc/DBTrg[1 .. DBSize] are in use; capacity DBMax (slot 0 unused).
+// Hold the vectors by reference (auto& src = Globals::DBSrc()) across anything that may grow
+// the table, never a pointer into them.
+std::vector<NameNum>& DBRel();
+std::vector<NameNum>& DBSrc();
+std::vector<NameNum>& DBTrg();
+int32_t DBSize();
+void setDBSize(int32_t n);  // appends, deletions and clearing only
+int32_t DBMax();
+// One growth step of the table and its five DB-sized scratch arrays (+1,000,000 tuples).
+// Ends the program (status 255) when memory cannot be had.
+void increaseDB();
+
+// Appends the tuple (rel, src, trg) as tuple DBSize + 1, growing the table first when full.
+void appendTuple(NameNum rel, NameNum src, NameNum trg);
+// relCount()[r]: the number of tuples 1 .. DBSize whose relation is r (maxNames + 1 entries).
+// Whoever changes DBRel or DBSize other than through appendTuple keeps it in step: deletions
+// subtract the tuples they remove, relabelling moves a tuple from one count to another, clearing
+// the table zeroes it. It lets an operation find the lowest position of a relation's tuples
+// from the end of the table, so freeing a relation that sits near the end costs only the tail.
+std::vector<int32_t>& relCount();
+// Sets every count to 0 (with the table emptied).
+void clearRelCounts();
+// Whether relCount agrees with the table (a full recount; for tests and debug builds).
+bool relCountsInStep();
+
+// Scratch arrays, DBMax + 1 entries each; they hold nothing between two operations.
+std::vector<int32_t>& DBOpTemp1();
+std::vector<int32_t>& DBOpTemp2();
+std::vector<int32_t>& DBOpTemp3();
+std::vector<int32_t>& DBSortTemp1();
+std::vector<int32_t>& DBSortTemp2();
+
+// Name-sized work arrays, maxNames + 1 entries each (indexed by name number).
+std::vector<int32_t>& nameTemp1();
+std::vector<int32_t>& nameTemp2();
+int32_t maxNames();
+// Re-sizes nameTemp1/nameTemp2 to newMax + 1 entries and records the new capacity; called by
+// the name table's growth step only.
+void setMaxNames(int32_t newMax);
+
+// Capacity of the in-memory command-line store (grown by the command-file manager).
+int32_t commandLinesMax();
+void setCommandLinesMax(int32_t n);
+
+// The 1,000,001-byte buffer (positions 0 .. 1,000,000) shared by the scanner and the writers.
+constexpr int32_t IOBufferSize = 1'000'001;
+unsigned char* IOBuffer();
+
+constexpr int32_t lenTempPrefix = 4;  // "tmp#"
+
+// Option flags (see the option command).
+bool verbal();
+void setVerbal(bool on);
+bool progress();
+void setProgress(bool on);
+bool timing();
+void setTiming(bool on);
+bool echoCommands();
+void setEchoCommands(bool on);
+bool debugging();
+void setDebugging(bool on);
+bool optimize();
+void setOptimize(bool on);
+// The sort choice is recorded only: every sort is the pigeon-hole sort.
+enum class SortChoice { pigeonSort, heapSort, unixSort, noSort };
+SortChoice sortChoice();
+void setSortChoice(SortChoice c);
+bool usePigeonSort();
+bool useHeapSort();
+bool useUnixSort();
+
+// Ending the program. FatalError is thrown by stop(); the command loop's guarded commands catch
+// it and go on, everything else lets it reach main, which ends with its status.
+struct FatalError {
+  int number;
+};
+[[noreturn]] void stop(int number = 255);
+// Ends the process at once (after flushing the standard streams), past every guard: for an
+// internal inconsistency after which no command may run.
+[[noreturn]] void stopNow(int status = 255);
+// Writes message and a line end on standard error and stops (status 255): a store could not grow.
+[[noreturn]] void outOfMemory(const char* message);
+}  // namespace Globals

@@ -1,0 +1,290 @@
+// factbase/nametab.cpp: the intern table.
+//
+// Two indexes sit side by side. The chains through hashTable/nextName, bucketed by hashName,
+// are the table's documented structure: "option dumphash" reports on them and a corrupt chain
+// is detected while walking them. Lookups go through a private open-addressing index keyed by a
+// faster, better-spread hash, so a load of millions of names does not walk long chains; the
+// chains are only walked when a new name is appended to one.
+#include "factbase/nametab.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "factbase/globals.h"
+#include "factbase/ropepool.h"
+#include "factbase/storage.h"
+
+namespace {
+const int32_t namesStep = 200'000;
+
+struct {
+  int32_t nameCount = 0;
+  std::vector<int32_t> nameIndex;  // storage offset of each name, 1 .. maxNames
+  std::vector<int32_t> nextName;   // chain link; 0 ends a chain, -1 marks an unused slot
+  std::vector<int32_t> hashTable;  // first name of each bucket
+  std::vector<uint8_t> nameLen;    // length of each name (at most 255)
+  std::vector<uint32_t> fastHash;  // private-index hash of each name
+  std::vector<int32_t> slots;      // private index: name numbers, 0 for an empty slot
+  uint32_t mask = 0;
+} state;
+
+inline uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint32_t fastHashOf(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
+  while (n >= 8) {
+    h = (h ^ load64(p)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  uint64_t tail = 0;
+  if (n > 0) std::memcpy(&tail, p, n);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
+}
+
+void indexInsert(NameNum k) {
+  uint32_t i = state.fastHash[k] & state.mask;
+  while (state.slots[i] != 0) i = (i + 1) & state.mask;
+  state.slots[i] = k;
+}
+
+// Sizes the private index to at least two slots per name of the current capacity, so it is at
+// most half full.
+void rebuildIndex() {
+  uint32_t size = 1024;
+  while (size < 2u * static_cast<uint32_t>(Globals::maxNames())) size <<= 1;
+  if (state.slots.size() != size) {
+    std::vector<int32_t>().swap(state.slots);
+    state.slots.assign(size, 0);
+  } else {
+    std::fill(state.slots.begin(), state.slots.end(), 0);
+  }
+  state.mask = size - 1;
+  for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
+}
+
+std::string padRight(std::string_view s, size_t w) {
+  std::string r(s);
+  if (r.size() < w) r.append(w - r.size(), ' ');
+  return r;
+}
+
+[[noreturn]] void clobbered(std::string_view text, int32_t link, int32_t bucket) {
+  std::cerr << "***Error: Kalc failure, clobbered name table!!\n";
+  std::cout << "nameTab:###loop name, nameLoc: " << text << " " << link << "\n";
+  std::cout << "nameCount: " << state.nameCount << "\n";
+  std::cout << "hash: " << bucket << "\n";
+  std::ofstream bug("kalc.bug");
+  bug << "Trace for locating bug in Kalc\n\n";
+  bug << padRight("loc", 5) << padRight("numName", 10) << "nextName\n";
+  for (NameNum i = 1; i <= state.nameCount; ++i) {
+    const std::string_view name = nameTab::numName(i);
+    bug << std::setw(5) << i << " " << padRight(name, 10) << "=" << std::setw(7)
+        << nameTab::hashName(name) << " " << std::setw(8) << state.nextName[i] << "\n";
+  }
+  bug.close();
+  Globals::stopNow(255);
+}
+
+// The last name of the chain of bucket (0 when the bucket is empty), checking every link.
+int32_t chainTail(int32_t bucket, std::string_view text) {
+  int32_t j = state.hashTable[bucket];
+  if (j == 0) return 0;
+  const int32_t maxNames = Globals::maxNames();
+  for (;;) {
+    if (j < 1 || j > maxNames) clobbered(text, j, bucket);
+    const int32_t next = state.nextName[j];
+    if (next == 0) return j;
+    j = next;
+  }
+}
+
+void chainLink(int32_t bucket, int32_t tail, NameNum k) {
+  if (tail == 0)
+    state.hashTable[bucket] = k;
+  else
+    state.nextName[tail] = k;
+}
+}  // namespace
+
+namespace nameTab {
+void init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  Globals::init();
+  nameStorage::init();
+  RopePool::init();
+  const size_t n = static_cast<size_t>(Globals::maxNames()) + 1;
+  state.nameIndex.resize(n);
+  state.nextName.resize(n);
+  state.nameLen.resize(n);
+  state.fastHash.resize(n);
+  state.hashTable.assign(hashTableSize, 0);
+  resetNameTab();
+}
+
+int32_t hashName(std::string_view text) {
+  int32_t sum = 0;
+  size_t i = 0;
+  do {
+    int32_t v = 0;
+    const size_t end = std::min(text.size(), i + 7);
+    for (; i < end; ++i) v = v * 8 + static_cast<signed char>(text[i]);
+    sum += v;
+  } while (i < text.size());
+  int32_t r = sum % hashTableSize;
+  if (r < 0) r += hashTableSize;
+  return r;
+}
+
+NameNum findName(std::string_view text) {
+  if (text.size() > maxNameLength) text = text.substr(0, maxNameLength);
+  const uint32_t h = fastHashOf(text);
+  for (uint32_t i = h & state.mask;; i = (i + 1) & state.mask) {
+    const NameNum k = state.slots[i];
+    if (k == 0) return 0;
+    if (state.fastHash[k] == h && state.nameLen[k] == text.size() &&
+        std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0)
+      return k;
+  }
+}
+
+NameNum nameNum(std::string_view text) {
+  if (text.size() > maxNameLength) text = text.substr(0, maxNameLength);
+  const uint32_t h = fastHashOf(text);
+  for (uint32_t i = h & state.mask;; i = (i + 1) & state.mask) {
+    const NameNum k = state.slots[i];
+    if (k == 0) break;
+    if (state.fastHash[k] == h && state.nameLen[k] == text.size() &&
+        std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0)
+      return k;
+  }
+  const int32_t bucket = hashName(text);
+  const int32_t tail = chainTail(bucket, text);  // a corrupt chain stops before anything changes
+  if (state.nameCount == Globals::maxNames()) increaseNames();
+  const NameNum k = ++state.nameCount;
+  state.nameIndex[k] = nameStorage::store(text);
+  state.nextName[k] = 0;
+  state.nameLen[k] = static_cast<uint8_t>(text.size());
+  state.fastHash[k] = h;
+  chainLink(bucket, tail, k);
+  if (2u * static_cast<uint32_t>(state.nameCount) > state.mask)
+    rebuildIndex();
+  else
+    indexInsert(k);
+  return k;
+}
+
+std::string_view numName(NameNum n) {
+  return std::string_view(nameStorage::at(state.nameIndex[n]), state.nameLen[n]);
+}
+
+int32_t nameCount() { return state.nameCount; }
+
+void resetNameTab() {
+  std::fill(state.nextName.begin(), state.nextName.end(), -1);
+  state.nameCount = 0;
+  std::fill(state.hashTable.begin(), state.hashTable.end(), 0);
+  rebuildIndex();
+  nameStorage::reset();
+  RopePool::Reset();
+}
+
+void increaseNames() {
+  const int32_t old = Globals::maxNames();
+  const int32_t grown = old + namesStep;
+  try {
+    const size_t n = static_cast<size_t>(grown) + 1;
+    state.nameIndex.resize(n);
+    state.nextName.resize(n, -1);
+    state.nameLen.resize(n);
+    state.fastHash.resize(n);
+    Globals::setMaxNames(grown);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "***Error [Kalc memory exhaustion] Too many names (" << state.nameCount
+              << "). Failed to increase maxNames from " << old << " to " << grown << "\n";
+    Globals::stop(255);
+  }
+  if (Globals::verbal()) std::cerr << "***Kalc increasing max names to: " << grown << "\n";
+  rebuildIndex();
+}
+
+void rebuildFromStorage() {
+  // The caller has reset the table and refilled the character store.
+  const int32_t end = nameStorage::nextFree();
+  int32_t offset = 1;
+  while (offset < end) {
+    if (state.nameCount == Globals::maxNames()) increaseNames();
+    const NameNum k = ++state.nameCount;
+    const std::string_view text = nameStorage::fetch(offset);
+    const std::string_view kept = text.substr(0, std::min<size_t>(text.size(), maxNameLength));
+    state.nameIndex[k] = offset;
+    state.nextName[k] = 0;
+    state.nameLen[k] = static_cast<uint8_t>(kept.size());
+    state.fastHash[k] = fastHashOf(kept);
+    const int32_t bucket = hashName(kept);
+    chainLink(bucket, chainTail(bucket, kept), k);
+    offset += static_cast<int32_t>(text.size()) + 1;
+  }
+  rebuildIndex();
+}
+
+void setChainLinkForTest(NameNum k, int32_t link) { state.nextName[k] = link; }
+
+void dump() {
+  std::cout << "KALC DUMP HASH STORAGE\n";
+  const int64_t capacity = Globals::maxNames();
+  auto line = [](int64_t number, const char* text) {
+    std::cout << "    " << std::setw(10) << number << text << "\n";
+  };
+  line(state.nameCount, " names used");
+  line(hashTableSize, " hash table size");
+  line(4 * capacity, " bytes for nameIndex");
+  line(4 * capacity, " bytes for nextName");
+  line(4LL * hashTableSize, " bytes for hashTable");
+  std::cout << "    " << std::string(10, ' ')
+            << "  Separately, chars for names are in nameStorage \n";
+  line(8 * capacity + 4LL * hashTableSize, " bytes TOTAL allocated");
+  int32_t full = 0, longest = 0, longestBucket = -1;
+  for (int32_t b = 0; b < hashTableSize; ++b) {
+    int32_t k = state.hashTable[b];
+    if (k == 0) continue;
+    ++full;
+    int32_t len = 0;
+    for (; k > 0; k = state.nextName[k]) ++len;
+    if (len > longest) {
+      longest = len;
+      longestBucket = b;
+    }
+  }
+  line(full, " full buckets");
+  const double avg = full > 0 ? static_cast<double>(state.nameCount) / full : 0.0;
+  std::cout << "    " << std::setw(10) << std::fixed << std::setprecision(2) << avg
+            << " avg bucket size\n";
+  std::cout.unsetf(std::ios::floatfield);
+  std::cout << std::setprecision(6);
+  line(longest, " size biggest bucket");
+  std::cout << "      First " << 20 << " names in biggest bucket\n";
+  if (longestBucket >= 0) {
+    int32_t pos = 0;
+    for (int32_t k = state.hashTable[longestBucket]; k > 0 && pos < 20; k = state.nextName[k])
+      std::cout << "       " << std::setw(2) << ++pos << " " << numName(k) << "\n";
+  }
+}
+}  // namespace nameTab

@@ -1,0 +1,36 @@
+// factbase/nametab.h: module nameTab, the intern table. Every string the calculator handles as
+// data becomes a name number: 1 .. nameCount in order of first interning, 0 meaning no name.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+using NameNum = int32_t;
+
+namespace nameTab {
+constexpr int32_t hashTableSize = 1'000'000;
+constexpr int32_t maxNameLength = 255;
+
+void init();
+// Lookup-or-insert. Texts longer than 255 characters are cut to 255 (callers keep names within
+// that limit; longer texts are long strings).
+NameNum nameNum(std::string_view text);
+// The name number of text, or 0 when it is not interned; interns nothing.
+NameNum findName(std::string_view text);
+// The text of name n (1 .. nameCount). The view points into the character store: it is valid
+// until the next name is interned, so copy it before calling anything that may intern.
+std::string_view numName(NameNum n);
+// The bucket (0 .. 999,999) of a text: sums of 7-character chunks in base 8 with signed bytes.
+int32_t hashName(std::string_view text);
+int32_t nameCount();
+// Forgets every name (and the long strings); capacities stay.
+void resetNameTab();
+// One growth step of the per-name arrays (+200,000).
+void increaseNames();
+// The statistics behind "option dumphash".
+void dump();
+// Rebuilds the table from the character store as it stands (the k-th stored string becomes
+// name k), without comparing strings: used after the store was read back from an image.
+void rebuildFromStorage();
+// Overwrites the chain link of name k; lets tests exercise the corrupt-table trace.
+void setChainLinkForTest(NameNum k, int32_t link);
+}  // namespace nameTab

@@ -1,0 +1,36 @@
+// factbase/prefixes.h: module Prefixes, the reserved name forms that encode schemes, attributes,
+// edges, lists and long strings in plain names, and the building of edge names.
+#pragma once
+#include <cstdint>
+
+#include "factbase/nametab.h"
+
+namespace Prefixes {
+constexpr const char* schemePrefix = "$_";
+constexpr int32_t lenSchemePrefix = 2;
+constexpr const char* attributePrefix = "@_";
+constexpr int32_t lenAttributePrefix = 2;
+constexpr const char* prefixRelEntity = "[?";
+constexpr int32_t lenPrefixRelEntity = 2;
+constexpr const char* suffixRelEntity = "?]";
+constexpr int32_t lenSuffixRelEntity = 2;
+constexpr const char* edgePrefix = "[_";
+constexpr int32_t lenEdgePrefix = 2;
+constexpr const char* edgeSeparator = ",_";
+constexpr int32_t lenEdgeSeparator = 2;
+constexpr const char* edgeSuffix = "_]";
+constexpr int32_t lenEdgeSuffix = 2;
+constexpr const char* listPrefix = "$LIST_";
+constexpr int32_t lenListPrefix = 6;
+constexpr const char* schemeListPrefix = "$_$LIST_";
+constexpr int32_t lenSchemeListPrefix = 8;
+constexpr const char* strPrefix = "$STR_";
+constexpr int32_t lenStrPrefix = 5;
+constexpr const char* schemeStrPrefix = "$_$STR_";
+constexpr int32_t lenSchemeStrPrefix = 7;
+
+void init();
+// Interns "[_" relation ",_" source ",_" target "_]" (note the argument order). A joined text
+// longer than 255 characters is cut to 255 by the name table.
+NameNum edgeAsString(NameNum source, NameNum relation, NameNum target);
+}  // namespace Prefixes

@@ -1,0 +1,86 @@
+// factbase/storage.cpp: the character store of the name table.
+#include "factbase/storage.h"
+
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <vector>
+
+#include "factbase/globals.h"
+
+namespace {
+const int32_t storageStep = 2'000'000;
+
+struct {
+  std::vector<char> storage;  // positions 1 .. maxStorage; slot 0 unused
+  int32_t maxStorage = 1;
+  int32_t nextFree = 1;
+} state;
+}  // namespace
+
+namespace nameStorage {
+void init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  Globals::init();
+  state.storage.assign(2, '\0');  // one usable byte until the first reset
+  state.maxStorage = 1;
+  state.nextFree = 1;
+}
+
+void incrementStorage() {
+  const int32_t old = state.maxStorage;
+  try {
+    state.storage.resize(static_cast<size_t>(old) + storageStep + 1);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "***Error: Kalc storage exhaution.\n";
+    std::cout << "   Current bytes allocated to names: " << old << "\n";
+    std::cout << "   Cannot allocate " << storageStep << "bytes for more names\n";
+    Globals::stop(255);
+  }
+  state.maxStorage = old + storageStep;
+  if (Globals::verbal())
+    std::cerr << "***Kalc increasing name storage to : " << state.maxStorage << " bytes\n";
+}
+
+int32_t store(std::string_view text) {
+  const int32_t len = static_cast<int32_t>(text.size());
+  while (state.maxStorage < state.nextFree + len) incrementStorage();
+  const int32_t offset = state.nextFree;
+  if (len > 0) std::memcpy(&state.storage[offset], text.data(), text.size());
+  state.storage[offset + len] = '\0';
+  state.nextFree += len + 1;
+  return offset;
+}
+
+std::string_view fetch(int32_t offset) { return std::string_view(&state.storage[offset]); }
+const char* at(int32_t offset) { return &state.storage[offset]; }
+
+void reset() {
+  std::vector<char> fresh;
+  try {
+    fresh.assign(static_cast<size_t>(storageStep) + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    std::cerr << "***Error: Kalc storage exhaution.\n";
+    Globals::stop(255);
+  }
+  state.storage.swap(fresh);
+  state.maxStorage = storageStep;
+  state.nextFree = 1;
+}
+
+int32_t nextFree() { return state.nextFree; }
+int32_t maxStorage() { return state.maxStorage; }
+
+void dump() {
+  std::cout << "KALC DUMP STRING STORAGE\n";
+  int32_t offset = 1;
+  while (offset < state.nextFree) {
+    const std::string_view s = fetch(offset);
+    std::cout << "  " << offset << ": " << s << "\n";
+    offset += static_cast<int32_t>(s.size()) + 1;
+  }
+  std::cout << "  " << state.nextFree << ": (END OF STORAGE)\n";
+}
+}  // namespace nameStorage

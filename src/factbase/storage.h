@@ -1,0 +1,24 @@
+// factbase/storage.h: module nameStorage, the one growing byte array that holds the characters
+// of every interned name, each followed by a zero byte, in interning order.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace nameStorage {
+void init();
+// Appends text and a zero byte at nextFree (growing first as needed) and returns the 1-based
+// offset of its first character. Growth failure ends the program (status 255).
+int32_t store(std::string_view text);
+// The zero-terminated string at offset (1 .. nextFree - 1). Valid until the next store().
+std::string_view fetch(int32_t offset);
+// Pointer to the byte at offset; valid until the next store().
+const char* at(int32_t offset);
+// Capacity back to exactly 2,000,000 bytes, nextFree to 1.
+void reset();
+// One growth step: +2,000,000 bytes.
+void incrementStorage();
+int32_t nextFree();
+int32_t maxStorage();
+// The listing behind "option dumpnames".
+void dump();
+}  // namespace nameStorage

@@ -1,0 +1,20 @@
+// factfiles/rsf.h: the RSF commands of the command module, reached from the command table with
+// the file name already read as a string.
+#pragma once
+#include <string>
+
+#include "factbase/nametab.h"
+
+namespace KalcModule {
+// getdb (clearFirst) and adddb: read an RSF file through the scanner.
+void getdb(const std::string& file, bool clearFirst);
+// putdb: write the whole tuple table as RSF.
+void putdb(const std::string& file);
+// relToFile: write the tuples of one relation as RSF.
+void relToFile(NameNum relation, const std::string& file);
+// appendRelToFile: append one relation's tuples, unquoted, as "R a b" lines.
+void appendRelToFile(const std::string& relation, const std::string& file);
+// The older commands: ogetdb (clearFirst) / oadddb, and oputdb.
+void ogetdb(const std::string& file, bool clearFirst);
+void oputdb(const std::string& file);
+}  // namespace KalcModule

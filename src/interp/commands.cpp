@@ -1,0 +1,508 @@
+// interp/commands.cpp: the command table. Group A holds the command words, tried in a fixed
+// order by word and token count; group B takes every other line: printing a lone variable,
+// assignments, deletions and slices, the display commands, and the expression fall-back.
+#include <algorithm>
+#include <iomanip>
+#include <iostream>
+#include <random>
+
+#include "factbase/globals.h"
+#include "factbase/numtext.h"
+#include "factbase/predef.h"
+#include "factbase/sets.h"
+#include "factfiles/rsf.h"
+#include "interp/kalcmod_internal.h"
+#include "interp/params.h"
+#include "relops/relops.h"
+
+namespace KalcModule {
+namespace {
+std::string padRight(std::string_view s, size_t width) {
+  std::string r(s);
+  if (r.size() < width) r.append(width - r.size(), ' ');
+  return r;
+}
+
+// A set operand that is freed after the command when it was made for it.
+struct SetOperand {
+  SetHandle handle = 0;
+  bool isNew = false;
+  explicit SetOperand(std::string_view token) { evalSet(token, handle, isNew); }
+  ~SetOperand() {
+    if (isNew) sets::freeSet(handle);
+  }
+};
+
+bool integerLiteral(std::string_view t, long long& v) { return numText::isInteger(t, &v); }
+
+void notAvailable(const std::string& word) {
+  std::cerr << "***Sorry, '" << word << "' is not available in this build\n";
+}
+
+// ---- varnames, listdb, randdb, delrel, put, exec, putset/getset, reset.
+
+void varnames() {
+  const SetHandle rels = relNames();
+  std::cout << sets::count(rels) << " relation(s):\n";
+  sets::putSet(std::cout, rels);
+  std::cout << sets::setVarsSize() << " set variable(s):\n";
+  for (int32_t p = 1; p <= sets::setVarsSize(); ++p)
+    std::cout << "    " << sets::setVarName(p) << "\n";
+  std::cout << STRINGVarsSize() << " string variable(s):\n";
+  for (int32_t p = 1; p <= STRINGVarsSize(); ++p) std::cout << "    " << STRINGVarName(p) << "\n";
+}
+
+void listdb() {
+  auto& rel = Globals::DBRel();
+  auto& src = Globals::DBSrc();
+  auto& trg = Globals::DBTrg();
+  const int32_t size = Globals::DBSize();
+  for (int32_t i = 1; i <= size; ++i)
+    std::cout << std::setw(3) << i << " " << padRight(nameTab::numName(src[i]), 25) << " "
+              << padRight(nameTab::numName(rel[i]), 25) << " " << nameTab::numName(trg[i])
+              << "\n";
+  std::cout << size << " tuples\n";
+}
+
+// Deterministic from run to run, so generated fact bases can be reproduced.
+std::mt19937& randomSource() {
+  static std::mt19937 gen(20'061'995u);
+  return gen;
+}
+
+long long uniform(long long upper) {  // 1 .. upper
+  return 1 + static_cast<long long>(randomSource()() % static_cast<unsigned long long>(upper));
+}
+
+void randdb(const TokenArray& t) {
+  long long tuples = 0, rels = 0, operands = 0;
+  if (!integerLiteral(t[2], tuples) || !integerLiteral(t[3], rels) ||
+      !integerLiteral(t[4], operands) || tuples < 0 || rels < 1 || operands < 1) {
+    std::cerr << "***Error: 'randdb' needs a tuple count of 0 or more and relation and operand "
+                 "counts of 1 or more: randdb "
+              << t[2] << " " << t[3] << " " << t[4] << "\n";
+    return;
+  }
+  std::cout << "Generate " << t[2] << " tuples, " << t[3] << " relations, " << t[4]
+            << " operands (possible duplicates!!)\n";
+  for (long long i = 0; i < tuples; ++i) {
+    const NameNum s = nameTab::nameNum("n" + std::to_string(uniform(operands)));
+    const NameNum r = nameTab::nameNum("r" + std::to_string(uniform(rels)));
+    const NameNum x = nameTab::nameNum("n" + std::to_string(uniform(operands)));
+    insertDB(s, r, x);
+  }
+  for (long long k = 1; k <= rels; ++k)
+    sets::insertIntoSet(relNames(), nameTab::nameNum("r" + std::to_string(k)));
+}
+
+void deleteRelation(std::string_view r) {
+  if (!isRel(r)) return;
+  const NameNum rel = nameTab::nameNum(r);
+  sets::deleteFromSet(relNames(), rel);
+  deleteRelationTuples(rel, 1);
+}
+
+void put(const TokenArray& t, int32_t n) {
+  bool endedByValue = false;
+  for (int32_t i = 2; i <= n; ++i) {
+    const std::string& tok = t[i];
+    endedByValue = false;
+    if (isQuoted(tok)) {
+      std::cout << unquote(tok);
+    } else if (isSTRINGVar(tok)) {
+      std::cout << STRINGVarValue(findSTRINGVar(tok));
+    } else if (isRel(tok)) {
+      putRel(tok);
+      endedByValue = true;
+    } else if (sets::isSetVar(tok)) {
+      putSetVar(tok);
+      endedByValue = true;
+    } else if (tok != ",") {
+      std::cout << " " << tok;
+    }
+  }
+  if (!endedByValue) std::cout << "\n";
+}
+
+CommandResult exec(const std::string& currentFile, std::string& ending, const TokenArray& t,
+                   int32_t n) {
+  const std::string file = evalSTRING(t[2], false);
+  if (!params::pushParamList(n - 2)) {
+    std::cerr << "***Error: Cannot exec '" << file << "': scripts are nested more than "
+              << params::maxLists << " deep\n";
+    return CommandResult::done;
+  }
+  for (int32_t i = 3; i <= n; ++i) params::setParam(i - 2, evalSTRING(t[i], false));
+  bool ok = true;
+  try {
+    execKalcFile(currentFile, file, ok, ending);
+  } catch (...) {
+    params::popParamList();
+    throw;
+  }
+  params::popParamList();
+  return ending == "quit" ? CommandResult::endLoop : CommandResult::done;
+}
+
+std::string setFilePath(const TokenArray& t, int32_t n) {
+  const std::string name = n >= 3 ? evalSTRING(t[3], false) : t[2];
+  const std::string dir = n == 4 ? evalSTRING(t[4], false) + "/" : "";
+  return dir + name;
+}
+
+void putset(const TokenArray& t, int32_t n) {
+  const std::string path = setFilePath(t, n);
+  if (!sets::isSetVar(t[2])) {
+    std::cerr << "***Sorry, '" << t[2] << "' is not a set in 'putset'\n";
+    return;
+  }
+  sets::setToFile(path, sets::findSetValue(t[2]));
+}
+
+void getset(const TokenArray& t, int32_t n) {
+  const std::string path = setFilePath(t, n);
+  const SetHandle h = sets::newEmptySet();
+  sets::fileToSet(path, h);
+  sets::assignSetVar(t[2], h);
+}
+
+// ---- Renaming by prefix and suffix.
+
+enum class Affix { addPrefix, addSuffix, delPrefix, delSuffix };
+
+// The renamed text of name, or false (after the message tooLong) when it would be too long.
+bool renamed(std::string_view name, const std::string& q, Affix how, const char* tooLong,
+             std::string& out) {
+  switch (how) {
+    case Affix::addPrefix:
+    case Affix::addSuffix:
+      if (q.size() + name.size() > static_cast<size_t>(nameTab::maxNameLength)) {
+        std::cerr << tooLong << q << " to '" << name << "' because string too long\n";
+        return false;
+      }
+      out = how == Affix::addPrefix ? q + std::string(name) : std::string(name) + q;
+      return true;
+    case Affix::delPrefix:
+      out = sets::isPrefix(q, name) ? std::string(name.substr(q.size())) : std::string(name);
+      return true;
+    case Affix::delSuffix:
+      out = sets::isSuffix(q, name) ? std::string(name.substr(0, name.size() - q.size()))
+                                    : std::string(name);
+      return true;
+  }
+  return false;
+}
+
+NameNum renamedName(NameNum v, const std::string& q, Affix how, const char* tooLong) {
+  std::string text;
+  if (!renamed(nameTab::numName(v), q, how, tooLong, text)) return v;
+  return nameTab::nameNum(text);
+}
+
+void traceTuple(int32_t i) {
+  std::cout << std::setw(5) << i << " " << std::setw(8) << Globals::DBRel()[i] << " "
+            << std::setw(14) << Globals::DBSrc()[i] << " " << Globals::DBTrg()[i] << "\n";
+}
+
+const char* const catenateTooLong = "***Cannot catenate '";
+
+void renameSetElements(SetHandle s, const std::string& q, Affix how, const char* tooLong) {
+  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c))
+    sets::replaceElement(c, renamedName(sets::element(c), q, how, tooLong));
+  sets::dropRepeats(s);  // names that became equal stay once, at their first place
+}
+
+void renameRelations(SetHandle s, const std::string& q, Affix how) {
+  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
+    const NameNum v = sets::element(c);
+    if (!sets::isMember(v, relNames())) continue;  // only relations are renamed
+    const NameNum w = renamedName(v, q, how, catenateTooLong);
+    if (w == v) continue;
+    auto& rel = Globals::DBRel();
+    const int32_t size = Globals::DBSize();
+    for (int32_t i = 1; i <= size; ++i) {
+      if (rel[i] == v) rel[i] = w;
+      if (Globals::progress() && i % 1000 == 0) traceTuple(i);
+    }
+    sets::insertIntoSet(relNames(), w);
+    sets::deleteFromSet(relNames(), v);
+  }
+}
+
+void renameEnds(SetHandle s, const std::string& q, Affix how, bool sources) {
+  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
+    const NameNum v = sets::element(c);
+    auto& rel = Globals::DBRel();
+    auto& end = sources ? Globals::DBSrc() : Globals::DBTrg();
+    const int32_t size = Globals::DBSize();
+    for (int32_t i = 1; i <= size; ++i) {
+      if (rel[i] != v) continue;
+      end[i] = renamedName(end[i], q, how, catenateTooLong);
+      if (Globals::progress() && i % 1000 == 0) traceTuple(i);
+    }
+  }
+}
+
+void addPrefixDB(SetHandle s, const std::string& q) {
+  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
+    const NameNum e = sets::element(c);
+    NameNum renamedE = 0;  // interned on the first occurrence only
+    bool tooLong = false;
+    auto& src = Globals::DBSrc();
+    auto& trg = Globals::DBTrg();
+    const int32_t size = Globals::DBSize();
+    for (int32_t i = 1; i <= size && !tooLong; ++i)
+      for (NameNum* end : {&src[i], &trg[i]}) {
+        if (*end != e) continue;
+        if (renamedE == 0) {
+          renamedE = renamedName(e, q, Affix::addPrefix, catenateTooLong);
+          if (renamedE == e) tooLong = true;
+        }
+        if (!tooLong) *end = renamedE;
+      }
+  }
+}
+
+// The sixteen renaming commands: word, whether the affix comes first (Q s) or last (s Q), what
+// is renamed and how.
+enum class Target { setElements, relations, sources, targets, entities };
+struct RenameCommand {
+  const char* word;
+  bool affixFirst;
+  Target target;
+  Affix how;
+};
+const RenameCommand renameCommands[] = {
+    {"addprefix", true, Target::setElements, Affix::addPrefix},
+    {"addsuffix", false, Target::setElements, Affix::addSuffix},
+    {"addprefixrel", true, Target::relations, Affix::addPrefix},
+    {"addsuffixrel", false, Target::relations, Affix::addSuffix},
+    {"addprefixdb", true, Target::entities, Affix::addPrefix},
+    {"addprefixsrc", true, Target::sources, Affix::addPrefix},
+    {"addsuffixsrc", false, Target::sources, Affix::addSuffix},
+    {"addprefixtrg", true, Target::targets, Affix::addPrefix},
+    {"addsuffixtrg", false, Target::targets, Affix::addSuffix},
+    {"delprefix", true, Target::setElements, Affix::delPrefix},
+    {"delsuffix", false, Target::setElements, Affix::delSuffix},
+    {"delprefixrel", true, Target::relations, Affix::delPrefix},
+    {"delsuffixrel", false, Target::relations, Affix::delSuffix},
+    {"delprefixsrc", true, Target::sources, Affix::delPrefix},
+    {"delsuffixsrc", false, Target::sources, Affix::delSuffix},
+    {"delprefixtrg", true, Target::targets, Affix::delPrefix},
+    {"delsuffixtrg", false, Target::targets, Affix::delSuffix},
+};
+
+bool renameCommand(const TokenArray& t, int32_t n) {
+  if (n != 3) return false;
+  for (const RenameCommand& rc : renameCommands) {
+    if (t[1] != rc.word) continue;
+    const std::string& setToken = rc.affixFirst ? t[3] : t[2];
+    if (!sets::isSetVar(setToken)) return false;
+    const std::string q = evalSTRING(rc.affixFirst ? t[2] : t[3], true);
+    const SetHandle s = sets::findSetValue(setToken);
+    switch (rc.target) {
+      case Target::setElements:
+        renameSetElements(s, q, rc.how,
+                          rc.how == Affix::addPrefix ? "***Error: Cannot add prefix '"
+                                                     : "***Cannot add suffix '");
+        break;
+      case Target::relations: renameRelations(s, q, rc.how); break;
+      case Target::sources: renameEnds(s, q, rc.how, true); break;
+      case Target::targets: renameEnds(s, q, rc.how, false); break;
+      case Target::entities: addPrefixDB(s, q); break;
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---- Group B helpers.
+
+void duplicate(const TokenArray& t) {
+  if (t[2] == "=") std::cerr << "***Please replace = by :=\n";
+  const SetHandle u = sets::newEmptySet();
+  {
+    SetOperand s(t[4]);
+    for (int32_t c = sets::firstLoc(s.handle); c != 0; c = sets::nextLoc(c)) {
+      const NameNum e = sets::element(c);
+      std::string dupText(nameTab::numName(e));
+      dupText += ".dup";
+      const NameNum d = nameTab::nameNum(dupText);
+      sets::insertIntoSet(u, d);
+      const int32_t m = Globals::DBSize();
+      for (int32_t i = 1; i <= m; ++i) {
+        // Appending may grow the table: read through the accessors each time.
+        const NameNum r = Globals::DBRel()[i], src = Globals::DBSrc()[i],
+                      trg = Globals::DBTrg()[i];
+        if (src == e && trg != e)
+          insertDB(d, r, trg);
+        else if (trg == e && src != e)
+          insertDB(src, r, d);
+        else if (src == e && trg == e)
+          insertDB(d, r, d);
+      }
+    }
+  }
+  sets::assignSetVar(t[1], u);
+}
+
+void sample(const TokenArray& t, int32_t n) {
+  long long begin = 1, count = 10;
+  if ((n >= 3 && !integerLiteral(t[3], begin)) || (n == 4 && !integerLiteral(t[4], count))) {
+    std::cerr << "***Error. Syntax error in 'sample'\n";
+    return;
+  }
+  const int32_t b = static_cast<int32_t>(std::clamp<long long>(begin, -2'000'000'000, 2'000'000'000));
+  const int32_t k = static_cast<int32_t>(std::clamp<long long>(count, -2'000'000'000, 2'000'000'000));
+  if (isRel(t[2]))
+    putRelSample(t[2], b, k);
+  else if (sets::isSetVar(t[2]))
+    putSetVarSample(t[2], b, k);
+  else
+    std::cerr << "***Error. Syntax error in 'sample'\n";
+}
+
+// Runs a display command or the expression fall-back, catching a fatal error inside it.
+template <class Body>
+void guarded(Body body) {
+  const int32_t marks = tempMarkTop();
+  try {
+    body();
+  } catch (const Globals::FatalError& e) {
+    std::cerr << "\n***Kalc got an exception (no:" << e.number << ")\n";
+    while (tempMarkTop() > marks) clearAndPopTemps();
+  }
+}
+
+bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
+  for (const char* x : words)
+    if (w == x) return true;
+  return false;
+}
+}  // namespace
+
+void resetAll() {
+  clearDB();
+  sets::clearSetVars();
+  clearSTRINGVars();
+  nameTab::resetNameTab();
+  Predef::Predef_Reset();
+}
+
+CommandResult groupACommands(const std::string& currentFile, std::string& ending,
+                             TokenArray& t, int32_t n) {
+  // The order of these entries is the language's: the first whose word and token count match
+  // runs; an entry whose condition fails lets the line go on to later ones.
+  const std::string& w = t[1];
+  using R = CommandResult;
+  if (w == "option" && n == 2) return optionCommand(t[2]), R::done;
+  if (w == "varnames" && n == 1) return varnames(), R::done;
+  if (w == "deldups") return deleteDuplicateTuples(1), R::done;
+  if (w == "dbsize") {
+    std::cout << "Size of data base (may contain duplicates) is: " << Globals::DBSize() << "\n";
+    return R::done;
+  }
+  if (w == "randdb" && n == 4) return randdb(t), R::done;
+  if (w == "delrel" && n == 2) return deleteRelation(t[2]), R::done;
+  if (w == "delrel" && n == 3 && t[2] == "$") {
+    if (isSTRINGVar(t[3]))
+      deleteRelation(STRINGVarValue(findSTRINGVar(t[3])));
+    else
+      std::cerr << "***Error. Syntax error: in delrel $ " << t[3] << "\n";
+    return R::done;
+  }
+  if (w == "relToFile" && n == 3)
+    return relToFile(nameTab::nameNum(t[2]), evalSTRING(t[3], true)), R::done;
+  if (w == "appendRelToFile" && n == 3)
+    return appendRelToFile(t[2], evalSTRING(t[3], true)), R::done;
+  if (w == "setToFile" && (n == 3 || n == 4)) {
+    std::cerr << "***Error: Please replace 'setToFile' by 'putset'\n";
+    return R::done;
+  }
+  if (w == "putset" && n >= 2 && n <= 4) return putset(t, n), R::done;
+  if (w == "getset" && n >= 2 && n <= 4) return getset(t, n), R::done;
+  if (w == "getdb" && n == 2) return getdb(evalSTRING(t[2], false), true), R::done;
+  if (w == "ogetdb" && n == 2) return ogetdb(evalSTRING(t[2], false), true), R::done;
+  if (w == "adddb" && n == 2) return getdb(evalSTRING(t[2], false), false), R::done;
+  if (w == "oadddb" && n == 2) return ogetdb(evalSTRING(t[2], false), false), R::done;
+  if (isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2)
+    return notAvailable(w), R::done;
+  if (w == "cleardb" && n == 1) return clearDB(), R::done;
+  if (w == "clearsets" && n == 1) return sets::clearSetVars(), R::done;
+  if (w == "clearset" && n == 2) return sets::clearSetVar(t[2]), R::done;
+  if (w == "clearstrings" && n == 1) return clearSTRINGVars(), R::done;
+  if (w == "clearstring" && n == 2) return clearSTRINGVar(t[2]), R::done;
+  if (w == "reset" && n == 1) return resetAll(), R::done;
+  if (w == "oputdb" && n == 2) return oputdb(evalSTRING(t[2], false)), R::done;
+  if (w == "putdb" && n == 2) return putdb(evalSTRING(t[2], false)), R::done;
+  if (isOneOf(w, {"oputta", "putta", "puttac", "gettac"}) && n == 2)
+    return notAvailable(w), R::done;
+  if (w == "listdb" && n == 1) return listdb(), R::done;
+  if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
+  if (renameCommand(t, n)) return R::done;
+  if (w == "put") return put(t, n), R::done;
+  if (w == "?") return putHelp(), R::done;
+  return R::notMatched;
+}
+
+bool otherCommands(TokenArray& t, int32_t n) {
+  const std::string& w = t[1];
+  if (n == 1 && isRel(w)) return putRel(w), true;
+  if (n == 1 && sets::isSetVar(w)) return putSetVar(w), true;
+  if (n == 1 && isSTRINGVar(w)) return putSTRINGVar(w), true;
+  if (n == 2 && w == "relname") {
+    sets::insertIntoSet(relNames(), nameTab::nameNum(evalSTRING(t[2], false)));
+    return true;
+  }
+  if (n == 4 && (t[2] == ":=" || t[2] == "=") && t[3] == "duplicate") return duplicate(t), true;
+  if (n > 2 && t[2] == "=") {
+    std::cerr << "***Please replace = by := (or by ==)\n";
+    bool ok = true;
+    assignOpCommands(t, n, ok);
+    return ok;
+  }
+  bool ok = true;
+  if (n >= 2 && n <= 4 && w == "sample") return sample(t, n), true;
+  if ((n == 1 && w == "ID") || isOneOf(w, {"EMPTYREL", "EMPTYSET", "DOM", "RNG", "ENT",
+                                           "relnames", "setnames", "stringnames"}))
+    return parseExpression(t, n, ok), true;
+  if (n > 2 && t[2] == ":=") return parseAssignment(t, n, ok), true;
+  if (n > 3 && w == "$" && t[3] == ":=") return parseDollarAssignment(t, n, ok), true;
+  if (n == 2 && w == "delset") {
+    SetOperand s(t[2]);
+    removeSetFromDB(s.handle);
+    return true;
+  }
+  if (n == 3 && w == "delsetset") {
+    SetOperand s1(t[2]), s2(t[3]);
+    removeSetsFromDB(s1.handle, s2.handle, "");
+    return true;
+  }
+  if (n == 4 && w == "delsetsetkeep" && isRel(t[4])) {
+    SetOperand s1(t[2]), s2(t[3]);
+    removeSetsFromDB(s1.handle, s2.handle, t[4]);
+    return true;
+  }
+  if (n == 2 && w == "slice") {
+    SetOperand s(t[2]);
+    sliceSetFromDB(s.handle);
+    return true;
+  }
+  if (n == 2 && w == "wslice") {
+    SetOperand s(t[2]);
+    wsliceSetFromDB(s.handle);
+    return true;
+  }
+  if (isOneOf(w, {"show", "oshow", "showtree", "puttoc", "gettoc", "showoption", "showedge",
+                  "interact"})) {
+    guarded([&] { notAvailable(w); });
+    return true;
+  }
+  if (n == 1) {
+    std::cout << w << "\n";
+    return true;
+  }
+  guarded([&] { parseExpression(t, n, ok); });
+  return true;
+}
+}  // namespace KalcModule

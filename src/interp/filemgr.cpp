@@ -1,0 +1,119 @@
+// interp/filemgr.cpp: the in-memory command files.
+#include "interp/filemgr.h"
+
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "factbase/globals.h"
+
+namespace {
+const int32_t linesStep = 2000;
+
+enum class RecordState { freeRecord = 0, open = 1, closed = 2 };
+
+struct FileRecord {
+  std::string name;
+  RecordState state = RecordState::freeRecord;
+  int32_t firstLine = 0, lastLine = 0, currentLine = 0;
+};
+
+struct {
+  // Lines 1 .. noCommandLines (slot 0 unused); the capacity figure is Globals::commandLinesMax.
+  // Lines are kept whole: the command-line collector reports statements that are too long.
+  std::vector<std::string> lines{1};
+  int32_t noCommandLines = 0;
+  std::array<FileRecord, fileMgr::maxFiles + 1> fileRecord;
+} state;
+
+void appendLine(std::string line) {
+  if (state.noCommandLines == Globals::commandLinesMax())
+    Globals::setCommandLinesMax(Globals::commandLinesMax() + linesStep);
+  state.lines.push_back(std::move(line));
+  ++state.noCommandLines;
+}
+
+int32_t freeRecord() {
+  for (int32_t i = 1; i <= fileMgr::maxFiles; ++i)
+    if (state.fileRecord[i].state == RecordState::freeRecord) return i;
+  return -1;
+}
+}  // namespace
+
+namespace fileMgr {
+void init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  Globals::init();
+  Globals::setCommandLinesMax(Globals::commandLinesMax() + linesStep);
+}
+
+int32_t Open(const std::string& name) {
+  for (int32_t i = 1; i <= maxFiles; ++i) {
+    FileRecord& r = state.fileRecord[i];
+    if (r.state == RecordState::closed && r.name == name) {
+      r.state = RecordState::open;
+      r.currentLine = r.firstLine;
+      return i;
+    }
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return -1;
+  const int32_t k = freeRecord();
+  if (k < 0) {
+    std::cerr << "***Sorry, no room for command file: " << name << "\n";
+    return -1;
+  }
+  FileRecord& r = state.fileRecord[k];
+  r.name = name;
+  r.state = RecordState::open;
+  r.firstLine = r.currentLine = state.noCommandLines + 1;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF line ends
+    appendLine(std::move(line));
+    line.clear();
+  }
+  r.lastLine = state.noCommandLines;
+  return k;
+}
+
+void CacheStringAsFile(const std::string& name, const std::string& text) {
+  for (int32_t i = 1; i <= maxFiles; ++i) {
+    FileRecord& r = state.fileRecord[i];
+    if (r.state == RecordState::closed && r.name == name) {
+      state.lines[r.firstLine] = text;
+      r.currentLine = r.firstLine;
+      return;
+    }
+  }
+  const int32_t k = freeRecord();
+  if (k < 0) {
+    std::cerr << "***Sorry, no room for command: " << text << "\n";
+    return;
+  }
+  FileRecord& r = state.fileRecord[k];
+  r.name = name;
+  r.state = RecordState::closed;
+  r.firstLine = r.currentLine = state.noCommandLines + 1;
+  appendLine(text);
+  r.lastLine = state.noCommandLines;
+}
+
+void Close(int32_t file) { state.fileRecord[file].state = RecordState::closed; }
+
+std::string Get(int32_t file) {
+  FileRecord& r = state.fileRecord[file];
+  if (r.currentLine > r.lastLine) return eofLine;
+  return state.lines[r.currentLine++];
+}
+
+int32_t Tell(int32_t file) { return state.fileRecord[file].currentLine; }
+void Seek(int32_t file, int32_t line) { state.fileRecord[file].currentLine = line; }
+bool EndOfFile(int32_t file) {
+  const FileRecord& r = state.fileRecord[file];
+  return r.currentLine > r.lastLine;
+}
+}  // namespace fileMgr

@@ -1,0 +1,208 @@
+// interp/kalcmod.cpp: initialisation of the whole system, the drivers, and running command
+// files.
+#include "interp/kalcmod.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "factbase/globals.h"
+#include "factbase/pigeon.h"
+#include "factbase/predef.h"
+#include "factbase/prefixes.h"
+#include "factbase/ropepool.h"
+#include "factbase/sets.h"
+#include "factbase/storage.h"
+#include "factfiles/tascan.h"
+#include "interp/evalreg.h"
+#include "interp/filectl.h"
+#include "interp/filemgr.h"
+#include "interp/kalcmod_internal.h"
+#include "interp/msgwriter.h"
+#include "interp/params.h"
+#include "query/query.h"
+#include "relops/relops.h"
+
+namespace {
+const char* const virtualFile = "$ KALC VIRTUAL FILE";
+
+// Closes a command file when its run ends, however it ends.
+struct CloseOnExit {
+  int32_t file;
+  ~CloseOnExit() { fileMgr::Close(file); }
+};
+
+bool isAbsolute(const std::string& f) { return f.size() > 1 && (f[0] == '/' || f[1] == ':'); }
+
+// The name with characters removed from its end until it ends with "/", "\" or ":".
+std::string directoryPart(const std::string& name) {
+  size_t end = name.size();
+  while (end > 0 && name[end - 1] != '/' && name[end - 1] != '\\' && name[end - 1] != ':') --end;
+  return name.substr(0, end);
+}
+
+// A script name looked up on the directories of KALC_LIB, first hit wins.
+std::string libraryLookup(const std::string& name) {
+  const char* env = std::getenv("KALC_LIB");
+  if (env == nullptr || *env == '\0') return name;
+  std::string rest = env;
+  for (;;) {
+    const size_t colon = rest.find(':');
+    const std::string dir = rest.substr(0, colon);
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    const std::string candidate = dir + "/" + name;
+    if (std::ifstream(candidate).good()) return candidate;
+    if (rest.empty()) return name;
+  }
+}
+
+// The prompt driver's result callbacks.
+void driverString(const std::string& v) { std::cout << "\t" << v << "\n"; }
+void driverElement(NameNum e) { std::cout << "Set: " << nameTab::numName(e) << "\n"; }
+void driverPair(NameNum s, NameNum t) {
+  std::cout << "    " << nameTab::numName(s) << "\t\t" << nameTab::numName(t) << "\n";
+}
+void driverNothing() {}
+}  // namespace
+
+namespace KalcModule {
+void init() {
+  static bool initialised = false;
+  if (initialised) return;
+  Globals::init();
+  nameTab::init();
+  Pigeon::init();
+  fileMgr::init();
+  TAScan::init();
+  Prefixes::init();
+  Msg::init();
+  EvalRegistry::init();
+  sets::init();
+  fileControl::init();
+  nameStorage::init();
+  params::init();
+  Predef::init();
+  RopePool::init();
+  Query::init();
+  if (initialised) return;
+  initialised = true;
+  Globals::setDBSize(0);
+  setRelNames(sets::newEmptySet());
+  findRelationNames(0);
+}
+
+std::string workingDirectory() {
+  std::string dir;
+  if (char* cwd = ::getcwd(nullptr, 0)) {
+    dir = cwd;
+    std::free(cwd);
+  }
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string driverFileName() { return workingDirectory() + "/dummyCommand"; }
+
+void execKalcFile(const std::string& currentFile, const std::string& file, bool& ok,
+                  std::string& ending) {
+  ok = true;
+  const std::string path = isAbsolute(file) ? file : directoryPart(currentFile) + file;
+  const int32_t f = fileMgr::Open(path);
+  if (f < 0) {
+    ok = false;
+    std::cerr << "***Error, can't open command file '" << file << "'\n";
+    ending = "EOF";
+    return;
+  }
+  {
+    CloseOnExit closer{f};
+    TokenArray tokens;
+    int32_t n = 0;
+    commandLoop(path, f, ending, tokens, n);
+  }
+  if (ending != "EOF" && ending != "return" && ending != "quit")
+    std::cerr << "***Error: Kalc script '" << file << "' quits early when hits '" << ending
+              << "'\n";
+}
+
+void RunCommand(const std::string& text) {
+  const std::string name = workingDirectory() + "/" + virtualFile;
+  fileMgr::CacheStringAsFile(name, text);
+  bool ok = true;
+  std::string ending;
+  execKalcFile(driverFileName(), name, ok, ending);
+}
+
+void RegisterThenRunCommand(const std::string& text, Msg::Writer writer) {
+  Msg::RegisterMsgWriter(writer);
+  RunCommand(text);
+}
+
+void RunKalcScript(int argc, char** argv) {
+  std::string name = argc > 1 ? argv[1] : "";
+  if (name.empty()) {
+    std::cerr << "***Error [Kalc]: Null arg 0\n";
+    return;
+  }
+  if (name[0] != '/' && name[0] != '.') name = libraryLookup(name);
+  params::pushParamList(argc - 2);
+  for (int i = 2; i < argc; ++i) params::setParam(i - 1, argv[i]);
+  if (Globals::verbal()) {
+    std::cout << "   Kalc exec: " << name;
+    for (int i = 2; i < argc; ++i) std::cout << " " << argv[i];
+    std::cout << "\n";
+  }
+  bool ok = true;
+  std::string ending;
+  execKalcFile(driverFileName(), name, ok, ending);
+  params::popParamList();
+}
+
+void RunInteractiveKalc() {
+  std::cout << "Welcome to Kalc (interactive version)\n";
+  std::cout << "For help, type '?'\n";
+  for (;;) {
+    TokenArray tokens;
+    int32_t n = 0;
+    std::string ending;
+    commandLoop(driverFileName(), interactiveStream, ending, tokens, n);
+    if (ending == "EOF" || ending == "quit") return;
+    std::cerr << "***Interactive Kalc: Ignoring extra '" << ending << "'\n";
+  }
+}
+
+void externalKalcDriver() {
+  EvalRegistry::RegisterPutStringValue(driverString);
+  EvalRegistry::RegisterSetComing(driverNothing);
+  EvalRegistry::RegisterPutSetElement(driverElement);
+  EvalRegistry::RegisterSetDone(driverNothing);
+  EvalRegistry::RegisterRelComing(driverNothing);
+  EvalRegistry::RegisterPutRelPair(driverPair);
+  EvalRegistry::RegisterRelDone(driverNothing);
+  EvalRegistry::RegisterPutNoValue(driverNothing);
+  std::cout << "Welcome to Kalc Version " << version << "\n";
+  std::cout << "For help, type '?'\n";
+  for (;;) {
+    std::cout << "@> " << std::flush;
+    int c = std::cin.peek();
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\f') {
+      std::cin.get();
+      c = std::cin.peek();
+    }
+    if (c == std::char_traits<char>::eof()) return;
+    // The whole line is taken, however long: the command-line collector reports a statement
+    // longer than 255 characters instead of cutting it.
+    std::string line;
+    std::getline(std::cin, line);
+    if (line == "q" || line == "quit") return;
+    if (line.size() > 4 && line.compare(0, 5, "eval ") == 0)
+      EvalExpression(line.substr(5));
+    else if (line == "query")
+      Query::handleQuery();
+    else
+      RegisterThenRunCommand(line, MsgWriter::msgWriter);
+  }
+}
+}  // namespace KalcModule

@@ -1,0 +1,25 @@
+// interp/kalcmod.h: module KalcModule, the command interpreter: initialisation of the whole
+// system, the drivers (prompt, script, interactive) and the operations a host program uses to
+// run commands and evaluate expressions.
+#pragma once
+#include <string>
+
+#include "interp/msg.h"
+
+namespace KalcModule {
+constexpr int version = 95;
+
+// Initialises every module once, dependency first; a second call returns at once.
+void init();
+// Runs text as a one-line script (the virtual command file).
+void RunCommand(const std::string& text);
+void RegisterThenRunCommand(const std::string& text, Msg::Writer writer);
+// Runs the script named by argv[1] with argv[2 ..] as its parameters.
+void RunKalcScript(int argc, char** argv);
+// The command loop on standard input, each physical line prompted with ">> ".
+void RunInteractiveKalc();
+// Evaluates text and reports its value through the EvalRegistry callbacks.
+void EvalExpression(const std::string& text);
+// The prompt driver: greeting, then "@> " lines until "q", "quit" or end of input.
+void externalKalcDriver();
+}  // namespace KalcModule

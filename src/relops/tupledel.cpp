@@ -1,0 +1,136 @@
+// relops/tupledel.cpp: tuple deletion. Every deletion walks a range once, decides per tuple
+// whether it stays, and moves the survivors down in their order.
+#include <iomanip>
+#include <iostream>
+
+#include "factbase/globals.h"
+#include "factbase/pigeon.h"
+#include "relops/relops.h"
+
+namespace KalcModule {
+namespace {
+// Compacts positions from .. DBSize, keeping the tuples for which keep(i) is true; returns the
+// number removed. keep sees each position once, in increasing order, before it moves.
+template <class Keep>
+int32_t compact(int32_t from, Keep keep) {
+  auto& rel = Globals::DBRel();
+  auto& src = Globals::DBSrc();
+  auto& trg = Globals::DBTrg();
+  auto& counts = Globals::relCount();
+  const int32_t size = Globals::DBSize();
+  int32_t d = 0;
+  for (int32_t j = std::max(from, 1); j <= size; ++j) {
+    if (!keep(j)) {
+      --counts[rel[j]];
+      ++d;
+    } else if (d > 0) {
+      rel[j - d] = rel[j];
+      src[j - d] = src[j];
+      trg[j - d] = trg[j];
+    }
+  }
+  Globals::setDBSize(size - d);
+  return d;
+}
+
+void progressLine(int32_t j) {
+  std::cout << "    " << std::setw(4) << j << " " << Globals::DBSrc()[j] << " "
+            << Globals::DBRel()[j] << " " << Globals::DBTrg()[j] << "\n";
+}
+
+void verbalDeleted(int32_t removed) {
+  if (Globals::verbal())
+    std::cout << "Deleted " << removed << " tuples. DBSize is " << Globals::DBSize() << "\n";
+}
+}  // namespace
+
+int32_t deleteRelationTuples(NameNum relation, int32_t from) {
+  auto& counts = Globals::relCount();
+  if (counts[relation] == 0) return Globals::DBSize();
+  // The relation's lowest position, found from the end: freeing a relation whose tuples lie
+  // near the end of the table costs only that tail.
+  const auto& rel = Globals::DBRel();
+  int32_t seen = 0, lowest = Globals::DBSize() + 1;
+  for (int32_t i = Globals::DBSize(); i >= from && i >= 1 && seen < counts[relation]; --i)
+    if (rel[i] == relation) {
+      ++seen;
+      lowest = i;
+    }
+  compact(lowest, [&](int32_t j) { return rel[j] != relation; });
+  return Globals::DBSize();
+}
+
+void deleteDuplicateTuples(int32_t from) {
+  const int32_t size = Globals::DBSize();
+  if (from <= 0 || from > size) return;
+  const int32_t n = size - from + 1;
+  auto& list = Globals::DBOpTemp2();
+  for (int32_t k = 1; k <= n; ++k) list[k] = from + k - 1;
+  auto& work = Globals::DBSortTemp1();
+  auto& links = Globals::DBSortTemp2();
+  auto& heads = Globals::nameTemp1();
+  Pigeon::PigeonHoleSort(Globals::DBTrg(), n, list, work, heads, links);
+  Pigeon::PigeonHoleSort(Globals::DBSrc(), n, list, work, heads, links);
+  Pigeon::PigeonHoleSort(Globals::DBRel(), n, list, work, heads, links);
+  auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  // Equal tuples are adjacent and in increasing position order: mark all but the last. The
+  // mark is on a separate array so that the next comparison still sees the relation.
+  auto& doomed = Globals::DBSortTemp1();
+  for (int32_t k = 1; k <= n; ++k) doomed[list[k]] = 0;
+  for (int32_t k = 1; k < n; ++k) {
+    const int32_t p = list[k], q = list[k + 1];
+    if (rel[p] == rel[q] && src[p] == src[q] && trg[p] == trg[q]) doomed[p] = 1;
+  }
+  compact(from, [&](int32_t j) { return doomed[j] == 0; });
+}
+
+void removeSetFromDB(SetHandle s) {
+  auto& marks = Globals::nameTemp1();
+  sets::list2array(s, marks, nameTab::nameCount());
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  const bool progress = Globals::progress();
+  const int32_t removed = compact(1, [&](int32_t j) {
+    if (progress && j % 1000 == 0) progressLine(j);
+    return !marks[src[j]] && !marks[trg[j]];
+  });
+  verbalDeleted(removed);
+}
+
+void removeSetsFromDB(SetHandle s1, SetHandle s2, std::string_view keep) {
+  const NameNum kept = nameTab::nameNum(keep);
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  const bool progress = Globals::progress();
+  const int32_t removed = compact(1, [&](int32_t j) {
+    if (progress && j % 1000 == 0) progressLine(j);
+    return rel[j] == kept || !sets::isMember(src[j], s1) || !sets::isMember(trg[j], s2);
+  });
+  verbalDeleted(removed);
+}
+
+void sliceSetFromDB(SetHandle s) {
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  const bool progress = Globals::progress();
+  const int32_t removed = compact(1, [&](int32_t j) {
+    if (progress && j % 1000 == 0) progressLine(j);
+    return sets::isMember(src[j], s) && sets::isMember(trg[j], s);
+  });
+  verbalDeleted(removed);
+}
+
+void wsliceSetFromDB(SetHandle s) {
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  const bool progress = Globals::progress();
+  const int32_t removed = compact(1, [&](int32_t j) {
+    if (progress && j % 1000 == 0) progressLine(j);
+    return sets::isMember(src[j], s) || sets::isMember(trg[j], s);
+  });
+  verbalDeleted(removed);
+}
+}  // namespace KalcModule

@@ -1,0 +1,108 @@
+// Unit tests of set storage: element order, algebra, comparison and aggregates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "factbase/sets.h"
+#include "interp/kalcmod.h"
+
+namespace {
+std::vector<std::string> elements(SetHandle s) {
+  std::vector<std::string> r;
+  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c))
+    r.emplace_back(nameTab::numName(sets::element(c)));
+  return r;
+}
+
+SetHandle setOf(std::initializer_list<const char*> names) {
+  const SetHandle s = sets::newEmptySet();
+  for (const char* n : names) sets::insertIntoSet(s, nameTab::nameNum(n));
+  return s;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Sets, ElementOrderRules) {
+  KalcModule::init();
+  // Interned in the order b2, a2, c2: name-number order is not alphabetical.
+  nameTab::nameNum("b2");
+  nameTab::nameNum("a2");
+  nameTab::nameNum("c2");
+  const SetHandle s = setOf({"a2", "c2", "b2"});
+  EXPECT_EQ(elements(s), (Names{"b2", "c2", "a2"})) << "newest insertion first";
+  sets::insertIntoSet(s, nameTab::nameNum("c2"));
+  EXPECT_EQ(sets::count(s), 3) << "inserting a present element changes nothing";
+  EXPECT_EQ(nameTab::numName(sets::pickElement(s)), "b2");
+
+  const SetHandle u = setOf({"c2"});
+  sets::setUnion(u, s);
+  EXPECT_EQ(elements(u), (Names{"b2", "a2", "c2"})) << "mark-array results: name-number order";
+  const SetHandle copy = sets::copySet(s);
+  EXPECT_EQ(elements(copy), (Names{"b2", "a2", "c2"}));
+  const SetHandle pre = sets::subsetWithPrefix("", s);
+  EXPECT_EQ(elements(pre), (Names{"a2", "c2", "b2"})) << "subsets reverse the source order";
+  for (SetHandle h : {s, u, copy, pre}) sets::freeSet(h);
+}
+
+TEST(Sets, AlgebraAndComparison) {
+  KalcModule::init();
+  const SetHandle a = setOf({"p3", "q3", "r3"});
+  const SetHandle b = setOf({"q3", "s3"});
+  const SetHandle i = sets::setIntersection(sets::copySet(a), b);
+  EXPECT_EQ(elements(i), (Names{"q3"}));
+  const SetHandle d = sets::setSubtraction(sets::copySet(a), b);
+  EXPECT_EQ(elements(d), (Names{"p3", "r3"}));
+  const SetHandle e1 = sets::newEmptySet(), e2 = sets::newEmptySet();
+  struct Case {
+    const char* op;
+    SetHandle x, y;
+    bool want;
+  };
+  const Case cases[] = {{"==", e1, e2, true}, {"<=", e1, e2, true}, {">=", e1, e2, true},
+                        {"<", e1, e2, false}, {">", e1, e2, false}, {"~=", e1, e2, false},
+                        {"<", i, a, true},    {"<=", a, a, true},   {"<", a, a, false},
+                        {">", a, d, true},    {"~=", a, b, true},   {"=", a, b, false}};
+  for (const Case& c : cases) EXPECT_EQ(sets::setComparison(c.op, c.x, c.y), c.want) << c.op;
+  for (SetHandle h : {a, b, i, d, e1, e2}) sets::freeSet(h);
+}
+
+TEST(Sets, HandlesAreReusedLowestFirst) {
+  KalcModule::init();
+  const SetHandle x = sets::newEmptySet();
+  const SetHandle y = sets::newEmptySet();
+  sets::freeSet(x);
+  EXPECT_EQ(sets::newEmptySet(), x);
+  sets::freeSet(x);
+  sets::freeSet(y);
+}
+
+TEST(Sets, Aggregates) {
+  KalcModule::init();
+  const SetHandle s = setOf({"1", "x", "5"});
+  testing::internal::CaptureStderr();
+  EXPECT_DOUBLE_EQ(sets::avg(s), 2.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "***Error: 'total' finds non-number: x\n");
+  EXPECT_DOUBLE_EQ(sets::Max(s), 5.0);
+  EXPECT_DOUBLE_EQ(sets::Min(s), 1.0);
+  const SetHandle words = setOf({"u", "v"});
+  testing::internal::CaptureStderr();
+  EXPECT_DOUBLE_EQ(sets::Max(words), 0.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "***Error: 'max' finds non-number: v\n***Error: 'max' finds non-number: u\n");
+  sets::freeSet(s);
+  sets::freeSet(words);
+}
+
+TEST(Sets, QuotedForm) {
+  KalcModule::init();
+  struct Case {
+    std::string name, want;
+  };
+  const Case cases[] = {{"plain", "plain"},          {"a b", "\"a b\""},
+                        {"", "\"\""},                {"say \"hi\"", "\"say \\\"hi\\\"\""},
+                        {"tab\there", "\"tab\\there\""}, {"x#1/$_y", "x#1/$_y"},
+                        {"\x7f", "\"\\d\""},         {"caf\xc3\xa9", "caf\xc3\xa9"}};
+  for (const Case& c : cases) EXPECT_EQ(sets::quotedForm(c.name), c.want) << c.name;
+}
+}  // namespace
