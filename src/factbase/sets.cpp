@@ -91,12 +91,7 @@ SetHandle subsetWhere(SetHandle s, Keep keep) {
   const SetHandle r = sets::newEmptySet();
   for (int32_t c = state.first[s]; c != 0; c = state.next[c]) {
     const NameNum e = state.element[c];
-    if (!keep(nameTab::numName(e))) continue;
-    const int32_t cell = takeCell();
-    state.element[cell] = e;
-    state.next[cell] = state.first[r];
-    state.first[r] = cell;
-    ++state.count[r];
+    if (keep(nameTab::numName(e))) sets::insertNew(r, e);
   }
   return r;
 }
@@ -166,6 +161,14 @@ int32_t handleCapacity() { return state.capacity; }
 void insertIntoSet(SetHandle s, NameNum e) {
   for (int32_t c = state.first[s]; c != 0; c = state.next[c])
     if (state.element[c] == e) return;
+  const int32_t cell = takeCell();
+  state.element[cell] = e;
+  state.next[cell] = state.first[s];
+  state.first[s] = cell;
+  ++state.count[s];
+}
+
+void insertNew(SetHandle s, NameNum e) {
   const int32_t cell = takeCell();
   state.element[cell] = e;
   state.next[cell] = state.first[s];
