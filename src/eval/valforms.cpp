@@ -351,9 +351,12 @@ void runValueForm(int number, Form& f) {
       bindString(t, boolText(f.tok[4] == "or" ? (a || b) : (a && b)));
       break;
     }
-    case 56:
-      bindString(t, keepStringSize(evalSTRING(f.tok[3], true) + evalSTRING(f.tok[5], true), "cat"));
+    case 56: {
+      const std::string a = evalSTRING(f.tok[3], true);  // a's warning comes first
+      const std::string b = evalSTRING(f.tok[5], true);
+      bindString(t, keepStringSize(a + b, "cat"));
       break;
+    }
     case 57: triple2relnameForm(f); break;
     case 58: setAlgebraForm(f, SetOp::unite); break;
     case 59: setConstructorForm(f); break;
