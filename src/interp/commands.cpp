@@ -224,6 +224,9 @@ void renameRelations(SetHandle s, const std::string& q, Affix how) {
       if (rel[i] == v) rel[i] = w;
       if (Globals::progress() && i % 1000 == 0) traceTuple(i);
     }
+    auto& counts = Globals::relCount();  // every tuple of v now belongs to w
+    counts[w] += counts[v];
+    counts[v] = 0;
     sets::insertIntoSet(relNames(), w);
     sets::deleteFromSet(relNames(), v);
   }
