@@ -1,6 +1,10 @@
 // Unit tests of set storage: element order, algebra, comparison and aggregates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,5 +108,52 @@ TEST(Sets, QuotedForm) {
                         {"tab\there", "\"tab\\there\""}, {"x#1/$_y", "x#1/$_y"},
                         {"\x7f", "\"\\d\""},         {"caf\xc3\xa9", "caf\xc3\xa9"}};
   for (const Case& c : cases) EXPECT_EQ(sets::quotedForm(c.name), c.want) << c.name;
+}
+}  // namespace
+
+namespace {
+// Whole-set operations take one of two routes by the sizes of the sets against the number of
+// names; both must give the reference result, listed in increasing name-number order.
+TEST(Sets, AlgebraMatchesReferenceForSmallAndLargeSets) {
+  KalcModule::init();
+  for (int i = 0; nameTab::nameCount() < 60'000; ++i) nameTab::nameNum("ref-" + std::to_string(i));
+  std::mt19937 gen(11);
+  const int32_t names = nameTab::nameCount();
+  for (int32_t size : {5, 40, 20'000}) {
+    std::set<NameNum> ra, rb;
+    const SetHandle a = sets::newEmptySet(), b = sets::newEmptySet();
+    while (static_cast<int32_t>(ra.size()) < size) {
+      const NameNum e = 1 + static_cast<NameNum>(gen() % names);
+      if (ra.insert(e).second) sets::insertNew(a, e);
+    }
+    while (static_cast<int32_t>(rb.size()) < size) {
+      // About half of b is shared with a.
+      const NameNum e = gen() % 2 ? *std::next(ra.begin(), static_cast<long>(gen() % ra.size()))
+                                  : 1 + static_cast<NameNum>(gen() % names);
+      if (rb.insert(e).second) sets::insertNew(b, e);
+    }
+    auto listOf = [](SetHandle s) {
+      std::vector<NameNum> v;
+      for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) v.push_back(sets::element(c));
+      return v;
+    };
+    std::vector<NameNum> want;
+    std::set_union(ra.begin(), ra.end(), rb.begin(), rb.end(), std::back_inserter(want));
+    EXPECT_EQ(listOf(sets::setUnion(sets::copySet(a), b)), want) << "union of " << size;
+    want.clear();
+    std::set_intersection(ra.begin(), ra.end(), rb.begin(), rb.end(), std::back_inserter(want));
+    EXPECT_EQ(listOf(sets::setIntersection(sets::copySet(a), b)), want) << "intersection";
+    want.clear();
+    std::set_difference(ra.begin(), ra.end(), rb.begin(), rb.end(), std::back_inserter(want));
+    const SetHandle d = sets::setSubtraction(sets::copySet(a), b);
+    EXPECT_EQ(listOf(d), want) << "difference";
+    EXPECT_EQ(sets::count(d), static_cast<int32_t>(want.size()));
+    EXPECT_EQ(listOf(sets::copySet(a)), std::vector<NameNum>(ra.begin(), ra.end())) << "copy";
+    EXPECT_TRUE(sets::setComparison("<", d, a)) << "a proper subset, " << size;
+    EXPECT_FALSE(sets::setComparison("==", a, b));
+    EXPECT_TRUE(sets::setComparison("==", sets::copySet(a), a));
+    EXPECT_TRUE(sets::setComparison(">=", a, sets::newEmptySet()));
+    sets::freeUnusedSets();  // the copies above are held by no variable
+  }
 }
 }  // namespace
