@@ -82,11 +82,12 @@ std::vector<NameNum>& sortedElements(SetHandle s, std::vector<NameNum>& out) {
 
 std::vector<NameNum> scratchA, scratchB, scratchR;
 
-// The set := the given name numbers (increasing, distinct), as array2list builds it.
-void fillSorted(SetHandle s, const std::vector<NameNum>& elements) {
-  sets::clearSet(s);
-  int32_t tail = 0;
-  for (NameNum e : elements) {
+// Builds a set's list from the front, each new element last, taking cells in free-list order.
+struct ListBuilder {
+  SetHandle s;
+  int32_t tail = 0, count = 0;
+  explicit ListBuilder(SetHandle set) : s(set) { sets::clearSet(s); }
+  void append(NameNum e) {
     const int32_t cell = takeCell();
     state.element[cell] = e;
     state.next[cell] = 0;
@@ -95,8 +96,15 @@ void fillSorted(SetHandle s, const std::vector<NameNum>& elements) {
     else
       state.next[tail] = cell;
     tail = cell;
+    ++count;
   }
-  state.count[s] = static_cast<int32_t>(elements.size());
+  ~ListBuilder() { state.count[s] = count; }
+};
+
+// The set := the given name numbers (increasing, distinct), as array2list builds it.
+void fillSorted(SetHandle s, const std::vector<NameNum>& elements) {
+  ListBuilder list(s);
+  for (NameNum e : elements) list.append(e);
 }
 
 SetHandle combine(SetHandle a, SetHandle b, Combine how) {
@@ -347,22 +355,10 @@ void list2array(SetHandle s, std::vector<int32_t>& array, int32_t n) {
 }
 
 int32_t array2list(const std::vector<int32_t>& array, int32_t n, SetHandle s) {
-  clearSet(s);
-  int32_t tail = 0, k = 0;
-  for (int32_t i = 1; i <= n; ++i) {
-    if (array[i] != 1) continue;
-    const int32_t cell = takeCell();
-    state.element[cell] = i;
-    state.next[cell] = 0;
-    if (tail == 0)
-      state.first[s] = cell;
-    else
-      state.next[tail] = cell;
-    tail = cell;
-    ++k;
-  }
-  state.count[s] = k;
-  return k;
+  ListBuilder list(s);
+  for (int32_t i = 1; i <= n; ++i)
+    if (array[i] == 1) list.append(i);
+  return list.count;
 }
 
 double total(SetHandle s) {
