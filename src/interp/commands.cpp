@@ -219,9 +219,14 @@ void renameRelations(SetHandle s, const std::string& q, Affix how) {
     const NameNum w = renamedName(v, q, how, catenateTooLong);
     if (w == v) continue;
     auto& rel = Globals::DBRel();
+    auto& counts = Globals::relCount();  // the relabelled tuples move to w's count
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size; ++i) {
-      if (rel[i] == v) rel[i] = w;
+      if (rel[i] == v) {
+        rel[i] = w;
+        --counts[v];
+        ++counts[w];
+      }
       if (Globals::progress() && i % 1000 == 0) traceTuple(i);
     }
     sets::insertIntoSet(relNames(), w);
