@@ -45,11 +45,9 @@ std::string readToken(std::istream& in) {
           case '0': c = 0; break;
           default: c = d; break;  // double quote, apostrophe, backslash, caret, and the rest
         }
-      } else if (c == '^') {
-        const int d = in.get();
-        if (d == EOF) break;
-        c = d == '?' ? 8 : d % 32;
       }
+      // A caret stands for itself: the writer leaves it bare, so reading "^x" as a control
+      // code would change every name holding a caret on its way back from a set file.
       tok.push_back(static_cast<char>(c));
     }
   } else {
