@@ -331,6 +331,11 @@ void duplicate(const TokenArray& t) {
     for (int32_t c = sets::firstLoc(s.handle); c != 0; c = sets::nextLoc(c)) {
       const NameNum e = sets::element(c);
       std::string dupText(nameTab::numName(e));
+      // Cut to 255 characters, the copy's name could be the element itself.
+      if (dupText.size() + 4 > static_cast<size_t>(nameTab::maxNameLength)) {
+        std::cerr << catenateTooLong << ".dup to '" << dupText << "' because string too long\n";
+        continue;
+      }
       dupText += ".dup";
       const NameNum d = nameTab::nameNum(dupText);
       sets::insertIntoSet(u, d);
