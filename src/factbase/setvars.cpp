@@ -1,4 +1,5 @@
 // factbase/setvars.cpp: set variables, the print form of sets, set files and the set dump.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -227,8 +228,11 @@ void setToFile(const std::string& file, SetHandle s) {
 }
 
 void fileToSet(const std::string& file, SetHandle s) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::error_code error;
+  std::ifstream in;
+  // A directory opens like a file but reads as nothing: report it instead of an empty set.
+  if (!std::filesystem::is_directory(file, error)) in.open(file, std::ios::binary);
+  if (!in.is_open()) {
     std::cerr << "***Error: Cannot open file '" << file << "' to input set\n";
     return;
   }
