@@ -1,4 +1,5 @@
-// Unit tests of data-file opening and closing, and of the message channels' default writer.
+// Unit tests of data-file opening and closing, the message channels' default writer and the
+// default result callbacks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "interp/evalreg.h"
 #include "interp/filectl.h"
+#include "interp/kalcmod.h"
 #include "interp/msg.h"
 
 namespace {
@@ -74,5 +77,20 @@ TEST(Msg, DefaultWriterPrefixesAndPieces) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "@@@Error [Kalc]: ***Syntax error in Kalc command: x := \n"
             "@@@Warning [Kalc]: w\n@@@Info [Kalc]: i\no\nbe\n");
+}
+
+TEST(EvalRegistry, DefaultCallbacks) {
+  KalcModule::init();
+  const NameNum a = nameTab::nameNum("cb a"), b = nameTab::nameNum("cb b");
+  testing::internal::CaptureStdout();
+  EvalRegistry::putNoValue();
+  EvalRegistry::putStringValue("text");
+  EvalRegistry::setComing();
+  EvalRegistry::putSetElement(a);
+  EvalRegistry::setDone();
+  EvalRegistry::relComing();
+  EvalRegistry::putRelPair(a, b);
+  EvalRegistry::relDone();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "$\ttext\n$cb a\n$\tcb a\tcb b\n");
 }
 }  // namespace
