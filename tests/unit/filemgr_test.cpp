@@ -18,8 +18,8 @@ class FileMgrTest : public testing::Test {
  public:
   void SetUp() override {
     KalcModule::init();
-    dir = fs::temp_directory_path() /
-          ("kalc-filemgr-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = fs::temp_directory_path() / ("kalc-filemgr-" + test);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -126,7 +126,8 @@ TEST(SetFiles, TokenReader) {
     Names want;
   };
   const Case cases[] = {
-      {"blank-separated words, any white space", " tk-a\ttk-b\r\n\f tk-c\n", {"tk-a", "tk-b", "tk-c"}},
+      {"blank-separated words, any white space", " tk-a\ttk-b\r\n\f tk-c\n",
+       {"tk-a", "tk-b", "tk-c"}},
       {"a word runs to white space, quotes and all", "tk-x\"y\\n", {"tk-x\"y\\n"}},
       {"quoted with blanks", "\"tk a b\"", {"tk a b"}},
       {"the empty name", "\"\"", {""}},
