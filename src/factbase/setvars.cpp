@@ -1,4 +1,5 @@
 // factbase/setvars.cpp: set variables, the print form of sets, set files and the set dump.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -45,11 +46,9 @@ std::string readToken(std::istream& in) {
           case '0': c = 0; break;
           default: c = d; break;  // double quote, apostrophe, backslash, caret, and the rest
         }
-      } else if (c == '^') {
-        const int d = in.get();
-        if (d == EOF) break;
-        c = d == '?' ? 8 : d % 32;
       }
+      // A caret stands for itself: the writer leaves it bare, so reading "^x" as a control
+      // code would change every name holding a caret on its way back from a set file.
       tok.push_back(static_cast<char>(c));
     }
   } else {
@@ -229,8 +228,11 @@ void setToFile(const std::string& file, SetHandle s) {
 }
 
 void fileToSet(const std::string& file, SetHandle s) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::error_code error;
+  std::ifstream in;
+  // A directory opens like a file but reads as nothing: report it instead of an empty set.
+  if (!std::filesystem::is_directory(file, error)) in.open(file, std::ios::binary);
+  if (!in.is_open()) {
     std::cerr << "***Error: Cannot open file '" << file << "' to input set\n";
     return;
   }

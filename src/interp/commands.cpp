@@ -219,14 +219,16 @@ void renameRelations(SetHandle s, const std::string& q, Affix how) {
     const NameNum w = renamedName(v, q, how, catenateTooLong);
     if (w == v) continue;
     auto& rel = Globals::DBRel();
+    auto& counts = Globals::relCount();  // the relabelled tuples move to w's count
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size; ++i) {
-      if (rel[i] == v) rel[i] = w;
+      if (rel[i] == v) {
+        rel[i] = w;
+        --counts[v];
+        ++counts[w];
+      }
       if (Globals::progress() && i % 1000 == 0) traceTuple(i);
     }
-    auto& counts = Globals::relCount();  // every tuple of v now belongs to w
-    counts[w] += counts[v];
-    counts[v] = 0;
     sets::insertIntoSet(relNames(), w);
     sets::deleteFromSet(relNames(), v);
   }
@@ -329,6 +331,11 @@ void duplicate(const TokenArray& t) {
     for (int32_t c = sets::firstLoc(s.handle); c != 0; c = sets::nextLoc(c)) {
       const NameNum e = sets::element(c);
       std::string dupText(nameTab::numName(e));
+      // Cut to 255 characters, the copy's name could be the element itself.
+      if (dupText.size() + 4 > static_cast<size_t>(nameTab::maxNameLength)) {
+        std::cerr << catenateTooLong << ".dup to '" << dupText << "' because string too long\n";
+        continue;
+      }
       dupText += ".dup";
       const NameNum d = nameTab::nameNum(dupText);
       sets::insertIntoSet(u, d);

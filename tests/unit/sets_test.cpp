@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,68 @@ TEST(Sets, QuotedForm) {
                         {"tab\there", "\"tab\\there\""}, {"x#1/$_y", "x#1/$_y"},
                         {"\x7f", "\"\\d\""},         {"caf\xc3\xa9", "caf\xc3\xa9"}};
   for (const Case& c : cases) EXPECT_EQ(sets::quotedForm(c.name), c.want) << c.name;
+}
+
+// The names a set file holds, in the order read back (increasing name number).
+Names readSetFile(const std::string& bytes) {
+  std::istringstream in(bytes);
+  const SetHandle s = sets::newEmptySet();
+  sets::getSet(in, s);
+  Names r = elements(s);
+  sets::freeSet(s);
+  return r;
+}
+
+TEST(SetFiles, TokenReader) {
+  KalcModule::init();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Names want;
+  };
+  const Case cases[] = {
+      {"blank-separated words, any white space", " tk-a\ttk-b\r\n\f tk-c\n",
+       {"tk-a", "tk-b", "tk-c"}},
+      {"a word runs to white space, quotes and all", "tk-x\"y\\n", {"tk-x\"y\\n"}},
+      {"quoted with blanks", "\"tk a b\"", {"tk a b"}},
+      {"the empty name", "\"\"", {""}},
+      {"the writer's eight escapes", "\"tk\\n\\t\\f\\r\\e\\d\\\"\\\\\"",
+       {"tk\n\t\f\r\x1b\x7f\"\\"}},
+      {"backspace, apostrophe and caret escapes", "\"tk\\b\\'\\^\"", {"tk\b'^"}},
+      {"a caret stands for itself", "\"tk^A^?\"", {"tk^A^?"}},
+      {"a zero byte ends the name", "\"tk-zero\\0cut\"", {"tk-zero"}},
+      {"an unknown escape keeps its letter", "\"tk\\q\"", {"tkq"}},
+      {"a quote left open runs to the end", "\"tk open", {"tk open"}},
+      {"duplicates collapse", "tk-d tk-d \"tk-d\"", {"tk-d"}},
+      {"at most 255 characters", std::string(300, 'T'), {std::string(255, 'T')}},
+      {"nothing at all", " \n\t ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readSetFile(c.bytes), c.want) << c.what;
+}
+
+TEST(SetFiles, WrittenSetsReadBackTheSame) {
+  KalcModule::init();
+  // Names of any printable characters, blanks and the writer's escaped characters; only control
+  // characters without an escape are left out.
+  const std::string alphabet =
+      " !\"#$%&'()*+,-./0123456789:;<=>?@AZ[\\]^_`az{|}~\n\t\f\r\x1b\x7f\xc3\xa9";
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const SetHandle s = sets::newEmptySet();
+    for (int k = random() % 6; k > 0; --k) {
+      std::string name;
+      for (int len = random() % 40; len > 0; --len) name += alphabet[random() % alphabet.size()];
+      sets::insertIntoSet(s, nameTab::nameNum(name));
+    }
+    std::ostringstream out;
+    sets::putSet(out, s);
+    const SetHandle back = sets::newEmptySet();
+    std::istringstream in(out.str());
+    sets::getSet(in, back);
+    EXPECT_TRUE(sets::setComparison("==", s, back)) << out.str();
+    sets::freeSet(s);
+    sets::freeSet(back);
+  }
 }
 }  // namespace
 
