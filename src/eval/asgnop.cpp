@@ -3,10 +3,11 @@
 // first that matches runs and binds t. This is the one place where operators get their meaning:
 // the same "+" is relation union, number addition or set union depending on the operands.
 // This file holds the dispatch and the forms that compute relations; valforms.cpp the rest.
+#include "eval/asgnop.h"
+
 #include <iomanip>
 #include <iostream>
 
-#include "eval/asgnop.h"
 #include "factbase/globals.h"
 #include "factbase/prefixes.h"
 #include "relops/relops.h"
@@ -76,8 +77,7 @@ int matchForm(const Form& f) {
     const std::string& a = k[3];
     const std::string& op = k[4];
     const std::string& b = k[5];
-    if (isOneOf(op, {"+", "-", "*", "/", "div", "mod"}) && isNumeric(a) && isNumeric(b))
-      return 42;
+    if (isOneOf(op, {"+", "-", "*", "/", "div", "mod"}) && isNumeric(a) && isNumeric(b)) return 42;
     if (op == "outdegree" && sets::isSetVar(a) && isRel(b)) return 43;
     if (op == "indegree" && sets::isSetVar(a) && isRel(b)) return 44;
     if (op == "grep" && sets::isSetVar(a)) return 45;
@@ -131,8 +131,8 @@ struct Appender {
   void add(NameNum src, NameNum trg, NameNum shown1, NameNum shown2) {
     insertDB(src, rel, trg);
     if (++appended % 1000 == 0 && Globals::progress())
-      std::cout << std::setw(3) << appended << " " << padRight(nameTab::numName(shown1), 25)
-                << " " << nameTab::numName(shown2) << "\n";
+      std::cout << std::setw(3) << appended << " " << padRight(nameTab::numName(shown1), 25) << " "
+                << nameTab::numName(shown2) << "\n";
   }
 };
 
@@ -146,8 +146,8 @@ void dedupAndReport(int32_t start, int32_t appended) {
   deleteDuplicateTuples(start + 1);
   const int32_t added = Globals::DBSize() - start;
   if (Globals::verbal())
-    std::cout << "   Added " << added << " tuples. DBSize is " << Globals::DBSize()
-              << ", deleted " << appended - added << " duplicates\n";
+    std::cout << "   Added " << added << " tuples. DBSize is " << Globals::DBSize() << ", deleted "
+              << appended - added << " duplicates\n";
 }
 
 // ---- Relation forms.
@@ -409,13 +409,16 @@ void copyRelationForm(const Form& f) {
                 << nameTab::numName(a) << " " << nameTab::numName(x) << "\n";
   }
   bindRelation(f.t());
-  if (Globals::verbal()) std::cout << "Added " << appended << " tuples for relation " << f.t() << "\n";
+  if (Globals::verbal())
+    std::cout << "Added " << appended << " tuples for relation " << f.t() << "\n";
 }
 
 void runRelationForm(int number, Form& f) {
   const std::string& t = f.t();
   switch (number) {
-    case 1: unionForm(f); break;
+    case 1:
+      unionForm(f);
+      break;
     case 2:
     case 3: {
       bool l = false, r = false;
@@ -427,31 +430,81 @@ void runRelationForm(int number, Form& f) {
       relComposition(nameTab::nameNum(t), nameTab::nameNum(f.tok[3]), nameTab::nameNum(f.tok[5]));
       break;
     case 5:
-    case 6: headTailForm(f); break;
-    case 7: stcForm(f); break;
-    case 8: rel2triplesetForm(f); break;
-    case 9: invForm(f); break;
-    case 10: projectionForm(f, true); break;
-    case 11: projectionForm(f, false); break;
-    case 12: edgesForm(f, true); break;
-    case 13: edgesForm(f, false); break;
-    case 14: closureForm(f, false); break;
-    case 15: closureForm(f, true); break;
-    case 16: bindRelation(t); break;
-    case 17: endsForm(f, nameTab::nameNum(f.tok[4]), true, false); break;
-    case 18: endsForm(f, nameTab::nameNum(f.tok[4]), false, true); break;
-    case 19: endsForm(f, nameTab::nameNum(f.tok[4]), true, true); break;
-    case 20: idForm(f); break;
-    case 22: endsForm(f, 0, true, false); break;
-    case 23: endsForm(f, 0, false, true); break;
-    case 24: bindSet(t, newENTSet()); break;
-    case 25: bindSet(t, sets::copySet(relNames())); break;
-    case 28: identityForm(f); break;
-    case 43: degreeForm(f, true); break;
-    case 44: degreeForm(f, false); break;
-    case 62: crossForm(f); break;
-    case 65: copyRelationForm(f); break;
-    default: runValueForm(number, f); break;
+    case 6:
+      headTailForm(f);
+      break;
+    case 7:
+      stcForm(f);
+      break;
+    case 8:
+      rel2triplesetForm(f);
+      break;
+    case 9:
+      invForm(f);
+      break;
+    case 10:
+      projectionForm(f, true);
+      break;
+    case 11:
+      projectionForm(f, false);
+      break;
+    case 12:
+      edgesForm(f, true);
+      break;
+    case 13:
+      edgesForm(f, false);
+      break;
+    case 14:
+      closureForm(f, false);
+      break;
+    case 15:
+      closureForm(f, true);
+      break;
+    case 16:
+      bindRelation(t);
+      break;
+    case 17:
+      endsForm(f, nameTab::nameNum(f.tok[4]), true, false);
+      break;
+    case 18:
+      endsForm(f, nameTab::nameNum(f.tok[4]), false, true);
+      break;
+    case 19:
+      endsForm(f, nameTab::nameNum(f.tok[4]), true, true);
+      break;
+    case 20:
+      idForm(f);
+      break;
+    case 22:
+      endsForm(f, 0, true, false);
+      break;
+    case 23:
+      endsForm(f, 0, false, true);
+      break;
+    case 24:
+      bindSet(t, newENTSet());
+      break;
+    case 25:
+      bindSet(t, sets::copySet(relNames()));
+      break;
+    case 28:
+      identityForm(f);
+      break;
+    case 43:
+      degreeForm(f, true);
+      break;
+    case 44:
+      degreeForm(f, false);
+      break;
+    case 62:
+      crossForm(f);
+      break;
+    case 65:
+      copyRelationForm(f);
+      break;
+    default:
+      runValueForm(number, f);
+      break;
   }
 }
 }  // namespace

@@ -15,8 +15,8 @@ struct Form {
   const std::string& t() const { return tok[1]; }
 };
 
-void bindRelation(std::string_view t);               // t's name into relNames
-void bindSet(std::string_view t, SetHandle h);       // t becomes (or stays) a set variable
+void bindRelation(std::string_view t);                        // t's name into relNames
+void bindSet(std::string_view t, SetHandle h);                // t becomes (or stays) a set variable
 void bindString(std::string_view t, std::string_view value);  // t becomes a string variable
 
 // The numeric value of a numeric string (a number literal or a string variable holding one).

@@ -62,10 +62,10 @@ std::string level(Cursor& c, bool& ok, std::initializer_list<const char*> ops, T
 }
 
 std::string multiplications(Cursor& c, bool& ok) {
-  return level(c, ok,
-               {"*", ".", "o", "X", "^", "/", "mod", "div", "grep", "is", "in", "outdegree",
-                "indegree"},
-               primary);
+  return level(
+      c, ok,
+      {"*", ".", "o", "X", "^", "/", "mod", "div", "grep", "is", "in", "outdegree", "indegree"},
+      primary);
 }
 std::string additions(Cursor& c, bool& ok) {
   return level(c, ok, {"+", "-", "cat"}, multiplications);
@@ -111,10 +111,11 @@ std::string setConstructor(Cursor& c, bool& ok) {
 std::string primary(Cursor& c, bool& ok) {
   std::string value;
   const std::string op = c.current;
-  if (isOneOf(op, {"-", "not", "~", "#", "inv", "id", "dom", "rng", "stc", "ent", "duplicate",
-                   "pick", "$", "grep", "is", "in", "total", "avg", "max", "min", "head", "tail",
-                   "rel2tripleset", "triple2relname", "partition", ":", "getenv", "sysexec",
-                   "sysexec2"})) {
+  if (isOneOf(op, {"-",         "not",  "~",      "#",       "inv",           "id",
+                   "dom",       "rng",  "stc",    "ent",     "duplicate",     "pick",
+                   "$",         "grep", "is",     "in",      "total",         "avg",
+                   "max",       "min",  "head",   "tail",    "rel2tripleset", "triple2relname",
+                   "partition", ":",    "getenv", "sysexec", "sysexec2"})) {
     advance(c);
     std::string word = op, operand;
     if (op == "head" || op == "tail") {
@@ -150,8 +151,8 @@ std::string primary(Cursor& c, bool& ok) {
     } else {
       value = setConstructor(c, ok);
     }
-  } else if (isOneOf(op, {"ID", "EMPTYREL", "DOM", "RNG", "ENT", "EMPTYSET", "relnames",
-                          "setnames", "stringnames"})) {
+  } else if (isOneOf(op, {"ID", "EMPTYREL", "DOM", "RNG", "ENT", "EMPTYSET", "relnames", "setnames",
+                          "stringnames"})) {
     value = newTemp();
     run(ok, {value, "=", op});
     advance(c);

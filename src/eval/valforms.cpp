@@ -163,7 +163,8 @@ void nodesForm(Form& f, bool withSet, bool subtree) {
   bindSet(f.t(), result);
 }
 
-bool compareAs(const std::string& cmp, int order) {  // order: <0, 0, >0 as a is below, equal, above b
+bool compareAs(const std::string& cmp,
+               int order) {  // order: <0, 0, >0 as a is below, equal, above b
   if (cmp == "==" || cmp == "=") return order == 0;
   if (cmp == "~=") return order != 0;
   if (cmp == "<") return order < 0;
@@ -309,8 +310,12 @@ std::string keepStringSize(std::string value, const char* what) {
 void runValueForm(int number, Form& f) {
   const std::string& t = f.t();
   switch (number) {
-    case 21: bindSet(t, sets::newEmptySet()); break;
-    case 26: bindSet(t, sets::setnames()); break;
+    case 21:
+      bindSet(t, sets::newEmptySet());
+      break;
+    case 26:
+      bindSet(t, sets::setnames());
+      break;
     case 27: {
       const SetHandle s = sets::newEmptySet();
       for (int32_t p = 1; p <= STRINGVarsSize(); ++p)
@@ -318,34 +323,68 @@ void runValueForm(int number, Form& f) {
       bindSet(t, s);
       break;
     }
-    case 29: bindString(t, numText::realText(-numericValue(f.tok[4]))); break;
-    case 30: bindString(t, boolText(!truth(f.tok[4]))); break;
-    case 31: countForm(f); break;
+    case 29:
+      bindString(t, numText::realText(-numericValue(f.tok[4])));
+      break;
+    case 30:
+      bindString(t, boolText(!truth(f.tok[4])));
+      break;
+    case 31:
+      countForm(f);
+      break;
     case 32:
     case 33:
     case 34:
-    case 35: aggregateForm(f); break;
-    case 36: dollarForm(f); break;
+    case 35:
+      aggregateForm(f);
+      break;
+    case 36:
+      dollarForm(f);
+      break;
     case 37: {
       const char* v = std::getenv(commandText(f.tok[4]).c_str());
       bindString(t, keepStringSize(v ? v : "", "getenv"));
       break;
     }
-    case 38: sysexecForm(f); break;
-    case 39: sysexec2Form(f); break;
-    case 40: pickForm(f); break;
-    case 41: relCountForm(f); break;
-    case 42: arithmeticForm(f); break;
-    case 45: grepForm(f, false); break;
-    case 46: grepForm(f, true); break;
-    case 47: nodesForm(f, true, true); break;
-    case 48: nodesForm(f, false, true); break;
-    case 49: nodesForm(f, true, false); break;
-    case 50: nodesForm(f, false, false); break;
+    case 38:
+      sysexecForm(f);
+      break;
+    case 39:
+      sysexec2Form(f);
+      break;
+    case 40:
+      pickForm(f);
+      break;
+    case 41:
+      relCountForm(f);
+      break;
+    case 42:
+      arithmeticForm(f);
+      break;
+    case 45:
+      grepForm(f, false);
+      break;
+    case 46:
+      grepForm(f, true);
+      break;
+    case 47:
+      nodesForm(f, true, true);
+      break;
+    case 48:
+      nodesForm(f, false, true);
+      break;
+    case 49:
+      nodesForm(f, true, false);
+      break;
+    case 50:
+      nodesForm(f, false, false);
+      break;
     case 51:
     case 52:
     case 53:
-    case 54: comparisonForm(f, number); break;
+    case 54:
+      comparisonForm(f, number);
+      break;
     case 55: {
       const bool a = truth(f.tok[3]), b = truth(f.tok[5]);
       bindString(t, boolText(f.tok[4] == "or" ? (a || b) : (a && b)));
@@ -357,9 +396,15 @@ void runValueForm(int number, Form& f) {
       bindString(t, keepStringSize(a + b, "cat"));
       break;
     }
-    case 57: triple2relnameForm(f); break;
-    case 58: setAlgebraForm(f, SetOp::unite); break;
-    case 59: setConstructorForm(f); break;
+    case 57:
+      triple2relnameForm(f);
+      break;
+    case 58:
+      setAlgebraForm(f, SetOp::unite);
+      break;
+    case 59:
+      setConstructorForm(f);
+      break;
     case 60:
       if (f.tok[5] == "ID") {
         if (Globals::verbal()) std::cout << "Special case of s = R - ID\n";
@@ -368,15 +413,32 @@ void runValueForm(int number, Form& f) {
         setAlgebraForm(f, SetOp::subtract);
       }
       break;
-    case 61: setAlgebraForm(f, SetOp::intersect); break;
-    case 63: affixForm(f, true); break;
-    case 64: affixForm(f, false); break;
-    case 66: bindString(t, unquote(f.tok[3])); break;
-    case 67: bindString(t, STRINGVarValue(findSTRINGVar(f.tok[3]))); break;
-    case 68: bindString(t, f.tok[3]); break;
-    case 69: bindSet(t, evalSetAsTempCanWarn(f.tok[3], false)); break;
-    case 70: bindSet(t, evalSetAsTempCanWarn(f.tok[3], true)); break;
-    default: break;
+    case 61:
+      setAlgebraForm(f, SetOp::intersect);
+      break;
+    case 63:
+      affixForm(f, true);
+      break;
+    case 64:
+      affixForm(f, false);
+      break;
+    case 66:
+      bindString(t, unquote(f.tok[3]));
+      break;
+    case 67:
+      bindString(t, STRINGVarValue(findSTRINGVar(f.tok[3])));
+      break;
+    case 68:
+      bindString(t, f.tok[3]);
+      break;
+    case 69:
+      bindSet(t, evalSetAsTempCanWarn(f.tok[3], false));
+      break;
+    case 70:
+      bindSet(t, evalSetAsTempCanWarn(f.tok[3], true));
+      break;
+    default:
+      break;
   }
 }
 }  // namespace asgnop

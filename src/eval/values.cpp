@@ -171,9 +171,7 @@ SetHandle evalStringAsSingletonTemp(std::string_view text) {
   return sets::newSingletonSet(nameTab::nameNum(singletonText(text)));
 }
 
-bool isTempName(std::string_view name) {
-  return name.substr(0, Globals::lenTempPrefix) == "tmp#";
-}
+bool isTempName(std::string_view name) { return name.substr(0, Globals::lenTempPrefix) == "tmp#"; }
 
 std::string newTemp() { return "tmp#" + std::to_string(++state.tempCount); }
 

@@ -1,6 +1,8 @@
 // factbase/sets.cpp: set storage and set algebra. Every set is a singly linked list of cells in
 // one pool; free cells form one list through `next`. Whole-set operations go through the
 // name-indexed mark arrays, so they cost the number of names plus the operand sizes.
+#include "factbase/sets.h"
+
 #include <algorithm>
 #include <iostream>
 #include <iterator>
@@ -8,7 +10,6 @@
 
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
-#include "factbase/sets.h"
 
 namespace {
 const int32_t handleStep = 100;

@@ -422,23 +422,57 @@ void putHelp() {
 
 void putHelpPart(int number) {
   switch (number) {
-    case 0: putLines(section0); break;
-    case 1: putLines(section1); break;
-    case 2: putLines(section2); break;
-    case 3: putLines(section3); break;
-    case 4: putLines(section4); break;
-    case 5: putLines(section5); break;
-    case 6: putLines(section6); break;
-    case 7: putLines(section7); break;
-    case 8: putLines(section8); break;
-    case 9: putLines(section9); break;
-    case 10: putLines(section10); break;
-    case 11: putLines(section11); break;
-    case 12: putLines(section12); break;
-    case 13: putLimits(); break;
-    case 14: putVersion(); break;
-    case 15: putAllOfHelpToFile(""); break;
-    default: std::cout << "Exiting from Help\n"; break;
+    case 0:
+      putLines(section0);
+      break;
+    case 1:
+      putLines(section1);
+      break;
+    case 2:
+      putLines(section2);
+      break;
+    case 3:
+      putLines(section3);
+      break;
+    case 4:
+      putLines(section4);
+      break;
+    case 5:
+      putLines(section5);
+      break;
+    case 6:
+      putLines(section6);
+      break;
+    case 7:
+      putLines(section7);
+      break;
+    case 8:
+      putLines(section8);
+      break;
+    case 9:
+      putLines(section9);
+      break;
+    case 10:
+      putLines(section10);
+      break;
+    case 11:
+      putLines(section11);
+      break;
+    case 12:
+      putLines(section12);
+      break;
+    case 13:
+      putLimits();
+      break;
+    case 14:
+      putVersion();
+      break;
+    case 15:
+      putAllOfHelpToFile("");
+      break;
+    default:
+      std::cout << "Exiting from Help\n";
+      break;
   }
 }
 

@@ -50,9 +50,9 @@ TEST(ScanCommandLine, CommentsAndInterpreterLines) {
     Tokens want;
   };
   const Case cases[] = {
-      {"% a comment", {}},       {"   // another", {}},       {"#!/usr/bin/kalc", {}},
-      {"a%b", {"a%b"}},          {"a//b", {"a"}},             {"x := 1 % rest", {"x", ":=", "1"}},
-      {"# s", {"#", "s"}},       {"#", {"#"}},                {"\t \t", {}},
+      {"% a comment", {}}, {"   // another", {}}, {"#!/usr/bin/kalc", {}},
+      {"a%b", {"a%b"}},    {"a//b", {"a"}},       {"x := 1 % rest", {"x", ":=", "1"}},
+      {"# s", {"#", "s"}}, {"#", {"#"}},          {"\t \t", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.line), c.want) << c.line;
 }
@@ -90,8 +90,8 @@ TEST(ResolveParam, ReferencesToTheTopList) {
     const char* token;
     const char* want;
   };
-  const Case cases[] = {{"$n", "10"},  {"$1", "\"v1\""}, {"$10", "\"v10\""}, {"$9", "\"v9\""},
-                        {"$90", "$90"}, {"$0", "$0"},     {"$", "$"},          {"$x", "$x"},
+  const Case cases[] = {{"$n", "10"},   {"$1", "\"v1\""}, {"$10", "\"v10\""}, {"$9", "\"v9\""},
+                        {"$90", "$90"}, {"$0", "$0"},     {"$", "$"},         {"$x", "$x"},
                         {"x$1", "x$1"}, {"$1x", "$1x"}};
   for (const Case& c : cases) EXPECT_EQ(KalcModule::resolveParam(c.token), c.want) << c.token;
   testing::internal::CaptureStderr();
@@ -140,16 +140,26 @@ TEST(CollectCommandLine, JoinsAndLimitsLogicalLines) {
       {"a continued last line joins the end-of-file text", "x\\\n", {"x### EOF ###"}, ""},
       {"a lone backslash", "\\\n", {"### EOF ###"}, ""},
       {"255 characters fit", std::string(255, 'm') + "\n", {std::string(255, 'm')}, ""},
-      {"256 characters do not", std::string(256, 'm') + "\nnext\n", {"", "next"},
+      {"256 characters do not",
+       std::string(256, 'm') + "\nnext\n",
+       {"", "next"},
        tooLong + " ... \n"},
-      {"joined to 255", w200 + "\\\n" + std::string(55, 'j') + "\n", {w200 + std::string(55, 'j')},
+      {"joined to 255",
+       w200 + "\\\n" + std::string(55, 'j') + "\n",
+       {w200 + std::string(55, 'j')},
        ""},
-      {"joined to 256: the piece is dropped", w200 + "\\\n" + std::string(56, 'j') + "\nnext\n",
-       {w200, "next"}, tooLong + w200 + " ... \n"},
-      {"the backslash counts as read", w200 + "\\\n" + std::string(55, 'j') + "\\\n", {w200},
+      {"joined to 256: the piece is dropped",
+       w200 + "\\\n" + std::string(56, 'j') + "\nnext\n",
+       {w200, "next"},
+       tooLong + w200 + " ... \n"},
+      {"the backslash counts as read",
+       w200 + "\\\n" + std::string(55, 'j') + "\\\n",
+       {w200},
        tooLong + w200 + " ... \n"},
       {"what would have continued a dropped piece is a line of its own",
-       "a\\\n" + std::string(260, 'b') + "\\\nc\n", {"a", "c"}, tooLong + "a ... \n"},
+       "a\\\n" + std::string(260, 'b') + "\\\nc\n",
+       {"a", "c"},
+       tooLong + "a ... \n"},
   };
   for (const Case& c : cases) {
     const Collected got = collectFile(c.bytes);
@@ -185,8 +195,7 @@ TEST(CollectCommandLine, InteractiveStreamPromptsEachPiece) {
   testing::internal::CaptureStderr();
   EXPECT_THROW(KalcModule::collectCommandLine(KalcModule::interactiveStream), Globals::FatalError)
       << "end of input there ends the program";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "***End-of-file on interactive input stream\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "***End-of-file on interactive input stream\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), ">> ");
 }
 

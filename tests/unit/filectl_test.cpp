@@ -1,5 +1,7 @@
 // Unit tests of data-file opening and closing, the message channels' default writer and the
 // default result callbacks.
+#include "interp/filectl.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "interp/evalreg.h"
-#include "interp/filectl.h"
 #include "interp/kalcmod.h"
 #include "interp/msg.h"
 

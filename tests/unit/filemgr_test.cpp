@@ -1,5 +1,7 @@
 // Unit tests of the in-memory command files: reading once, caching, the end of a file, read
 // positions and the fixed number of file records.
+#include "interp/filemgr.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "interp/filemgr.h"
 #include "interp/kalcmod.h"
 
 namespace {
@@ -55,7 +56,8 @@ TEST_F(FileMgrTest, LinesAsStoredOnDisk) {
       {"last line without a line end", "one\ntwo", {"one", "two"}},
       {"empty lines are lines", "\n\nx\n", {"", "", "x"}},
       {"carriage returns of CR LF ends dropped", "a\r\nb\r\n", {"a", "b"}},
-      {"lines longer than 200 characters kept whole", std::string(300, 'w') + "\n",
+      {"lines longer than 200 characters kept whole",
+       std::string(300, 'w') + "\n",
        {std::string(300, 'w')}},
   };
   int k = 0;

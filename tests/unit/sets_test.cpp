@@ -1,4 +1,6 @@
 // Unit tests of set storage: element order, algebra, comparison and aggregates.
+#include "factbase/sets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "factbase/sets.h"
 #include "interp/kalcmod.h"
 
 namespace {
@@ -104,10 +105,14 @@ TEST(Sets, QuotedForm) {
   struct Case {
     std::string name, want;
   };
-  const Case cases[] = {{"plain", "plain"},          {"a b", "\"a b\""},
-                        {"", "\"\""},                {"say \"hi\"", "\"say \\\"hi\\\"\""},
-                        {"tab\there", "\"tab\\there\""}, {"x#1/$_y", "x#1/$_y"},
-                        {"\x7f", "\"\\d\""},         {"caf\xc3\xa9", "caf\xc3\xa9"}};
+  const Case cases[] = {{"plain", "plain"},
+                        {"a b", "\"a b\""},
+                        {"", "\"\""},
+                        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+                        {"tab\there", "\"tab\\there\""},
+                        {"x#1/$_y", "x#1/$_y"},
+                        {"\x7f", "\"\\d\""},
+                        {"caf\xc3\xa9", "caf\xc3\xa9"}};
   for (const Case& c : cases) EXPECT_EQ(sets::quotedForm(c.name), c.want) << c.name;
 }
 
@@ -129,12 +134,14 @@ TEST(SetFiles, TokenReader) {
     Names want;
   };
   const Case cases[] = {
-      {"blank-separated words, any white space", " tk-a\ttk-b\r\n\f tk-c\n",
+      {"blank-separated words, any white space",
+       " tk-a\ttk-b\r\n\f tk-c\n",
        {"tk-a", "tk-b", "tk-c"}},
       {"a word runs to white space, quotes and all", "tk-x\"y\\n", {"tk-x\"y\\n"}},
       {"quoted with blanks", "\"tk a b\"", {"tk a b"}},
       {"the empty name", "\"\"", {""}},
-      {"the writer's eight escapes", "\"tk\\n\\t\\f\\r\\e\\d\\\"\\\\\"",
+      {"the writer's eight escapes",
+       "\"tk\\n\\t\\f\\r\\e\\d\\\"\\\\\"",
        {"tk\n\t\f\r\x1b\x7f\"\\"}},
       {"backspace, apostrophe and caret escapes", "\"tk\\b\\'\\^\"", {"tk\b'^"}},
       {"a caret stands for itself", "\"tk^A^?\"", {"tk^A^?"}},
@@ -197,7 +204,8 @@ TEST(Sets, AlgebraMatchesReferenceForSmallAndLargeSets) {
     }
     auto listOf = [](SetHandle s) {
       std::vector<NameNum> v;
-      for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) v.push_back(sets::element(c));
+      for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c))
+        v.push_back(sets::element(c));
       return v;
     };
     std::vector<NameNum> want;
