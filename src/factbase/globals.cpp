@@ -1,6 +1,7 @@
 // factbase/globals.cpp: the tuple table, shared scratch arrays and option flags.
 #include "factbase/globals.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -21,13 +22,27 @@ struct {
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 
+// DBMax grows by its fixed step, but the storage behind an array is reserved ahead in address
+// space (twice what it had): a step then only writes its new entries instead of moving the
+// whole array, and pages never written cost no memory. Growing to 20 million tuples one step
+// at a time would otherwise copy every array about twenty times.
+void reserveAhead(std::vector<int32_t>& v, size_t n) {
+  if (v.capacity() >= n) return;
+  try {
+    v.reserve(std::max(n, 2 * v.capacity()));
+  } catch (const std::bad_alloc&) {
+    v.reserve(n);  // no room to reserve ahead: take what the step needs
+  }
+}
+
 void sizeDBArrays() {
   try {
     const size_t n = static_cast<size_t>(state.DBMax) + 1;
-    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) v->resize(n);
-    for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
-                    &state.DBSortTemp2})
+    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg, &state.DBOpTemp1, &state.DBOpTemp2,
+                    &state.DBOpTemp3, &state.DBSortTemp1, &state.DBSortTemp2}) {
+      reserveAhead(*v, n);
       v->resize(n);
+    }
   } catch (const std::bad_alloc&) {
     Globals::outOfMemory("***Error: Kalc can't allocate memory for more tuples");
   }

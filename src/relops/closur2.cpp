@@ -5,25 +5,84 @@
 // the closure so far (relation "S "), the pairs first found in the last iteration (the delta,
 // "U ") and, within an iteration, the candidates the delta joined with R produced ("P ").
 // Only the delta is joined with R; candidates already in the closure are produced and then
-// thrown away with the other working tuples.
+// thrown away with the other working tuples. Whether a pair is in the closure is looked up in
+// a table of pairs by value, so an iteration costs its delta and its candidates, never the
+// size of the closure so far: a long chain stays linear in its result.
 #include <iostream>
+#include <new>
 
 #include "factbase/globals.h"
-#include "factbase/pigeon.h"
 #include "relops/relops.h"
+#include "relops/tuplesort.h"
 
-namespace KalcModule {
 namespace {
-inline int comparePairs(const std::vector<NameNum>& src, const std::vector<NameNum>& trg,
-                        int32_t p, int32_t q) {
-  if (src[p] != src[q]) return src[p] < src[q] ? -1 : 1;
-  if (trg[p] != trg[q]) return trg[p] < trg[q] ? -1 : 1;
-  return 0;
+// The pairs found so far, by value, in an open-addressing table. A pair is pending from the
+// moment it is chosen as new until its delta joins the closure in the next iteration; then it
+// carries the closure bit. Name numbers are below 2^31, so bit 63 of a key is free and no key
+// is 0 (the empty slot).
+const uint64_t inClosure = uint64_t{1} << 63;
+
+struct {
+  std::vector<uint64_t> slots, spare;  // both kept between calls: no fresh pages each time
+  uint64_t capacity = 0;               // a power of two; slots[0 .. capacity - 1] are in use
+  int logCapacity = 0;
+  uint64_t used = 0;
+} pairs;
+
+inline uint64_t slotOf(uint64_t key) {
+  return (key * 0x9E37'79B9'7F4A'7C15ull) >> (64 - pairs.logCapacity);
 }
 
-void sortBy(const std::vector<NameNum>& keys, std::vector<int32_t>& list, int32_t n) {
-  Pigeon::PigeonHoleSort(keys, n, list, Globals::DBSortTemp1(), Globals::nameTemp1(),
-                         Globals::DBSortTemp2());
+// The slot holding key (with or without the closure bit), or the empty slot where it belongs.
+inline uint64_t findSlot(uint64_t key) {
+  uint64_t i = slotOf(key);
+  while (pairs.slots[i] != 0 && (pairs.slots[i] & ~inClosure) != key)
+    i = (i + 1) & (pairs.capacity - 1);
+  return i;
+}
+
+// Makes slots[0 .. capacity - 1] an empty table of at least the given capacity.
+void sizePairs(uint64_t capacity) {
+  int log = 10;
+  while ((uint64_t{1} << log) < capacity) ++log;
+  pairs.capacity = uint64_t{1} << log;
+  pairs.logCapacity = log;
+  pairs.used = 0;
+  try {
+    if (pairs.slots.size() < pairs.capacity) pairs.slots.resize(pairs.capacity);
+  } catch (const std::bad_alloc&) {
+    Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
+  }
+  std::fill(pairs.slots.begin(), pairs.slots.begin() + static_cast<int64_t>(pairs.capacity), 0);
+}
+
+// Doubles the table once it is 70% full. Slots are the hash's leading bits, so an entry of
+// old slot i lands near new slot 2i: placing them in slot order runs through both tables
+// nearly in sequence.
+void growPairs() {
+  if (pairs.used * 10 < pairs.capacity * 7) return;
+  pairs.slots.swap(pairs.spare);
+  const uint64_t oldCapacity = pairs.capacity;
+  sizePairs(oldCapacity * 2);
+  for (uint64_t i = 0; i < oldCapacity; ++i) {
+    const uint64_t entry = pairs.spare[i];
+    if (entry != 0) {
+      pairs.slots[findSlot(entry & ~inClosure)] = entry;
+      ++pairs.used;
+    }
+  }
+}
+
+// The probes of a pass are independent: asking for a slot some tuples ahead lets the memory
+// fetches overlap.
+const int32_t lookAhead = 16;
+inline void prefetchSlot(NameNum source, NameNum target) {
+  __builtin_prefetch(&pairs.slots[slotOf(TupleSort::key(source, target))], 1);
+}
+
+inline void insertAt(uint64_t slot, uint64_t entry) {
+  pairs.slots[slot] = entry;
+  ++pairs.used;
 }
 
 // Moves tuple p to relation `to`, keeping the per-relation counts in step.
@@ -35,6 +94,7 @@ inline void relabel(std::vector<NameNum>& rel, std::vector<int32_t>& counts, int
 }
 }  // namespace
 
+namespace KalcModule {
 void transitiveClosure2(NameNum result, NameNum relation) {
   const NameNum closureName = nameTab::nameNum("S ");
   const NameNum deltaName = nameTab::nameNum("U ");
@@ -43,84 +103,86 @@ void transitiveClosure2(NameNum result, NameNum relation) {
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   auto& counts = Globals::relCount();
-  auto& rList = Globals::DBOpTemp1();      // R, by source, for the whole call
-  auto& list = Globals::DBOpTemp2();       // the delta, then the candidates
-  auto& closure = Globals::DBOpTemp3();    // the closure so far, by (source, target)
-  auto& merged = Globals::DBSortTemp1();
+  auto& rList = Globals::DBOpTemp1();  // R, by source, for the whole call
+  auto& list = Globals::DBOpTemp2();   // the delta, by target
 
   const int32_t m = collectRelIndex(relation, rList);
   const int32_t base = Globals::DBSize();
   // R's listed positions are in table order: copying through them is the scan of the table.
-  for (int32_t k = 1; k <= m; ++k)
-    Globals::appendTuple(deltaName, src[rList[k]], trg[rList[k]]);
-  sortBy(src, rList, m);
+  for (int32_t k = 1; k <= m; ++k) Globals::appendTuple(deltaName, src[rList[k]], trg[rList[k]]);
   deleteDuplicateTuples(base + 1);
+  auto& rKeys = TupleSort::keyBuffer(1, m);  // source << 32 | target
+  TupleSort::sortPositions(rList, m, rKeys, src, trg, false);
   int32_t g = Globals::DBSize() - base;  // the delta's size
   int32_t c = 0;                         // the closure's size
+  sizePairs(4 * static_cast<uint64_t>(g));
 
   while (g > 0) {
+    // Join the delta, by target, with R, by source: the merge join of composition.
     const int32_t deltaStart = base + c + 1;
     for (int32_t k = 1; k <= g; ++k) list[k] = deltaStart + k - 1;
-    sortBy(trg, list, g);
-
-    // Join the delta (by target) with R (by source): the merge join of composition.
+    auto& dKeys = TupleSort::keyBuffer(2, g);  // target << 32 | source
+    TupleSort::sortPositions(list, g, dKeys, trg, src, false);
     const int32_t top = Globals::DBSize();
     int32_t j = 1, i = 1;
     while (j <= g && i <= m) {
-      const NameNum leftKey = trg[list[j]], rightKey = src[rList[i]];
+      const NameNum leftKey = TupleSort::high(dKeys[j]), rightKey = TupleSort::high(rKeys[i]);
       if (leftKey < rightKey) {
-        while (j <= g && trg[list[j]] < rightKey) ++j;
+        while (j <= g && TupleSort::high(dKeys[j]) < rightKey) ++j;
         continue;
       }
       if (rightKey < leftKey) {
-        while (i <= m && src[rList[i]] < leftKey) ++i;
+        while (i <= m && TupleSort::high(rKeys[i]) < leftKey) ++i;
         continue;
       }
       int32_t k = j, last = i;
-      while (k < g && trg[list[k + 1]] == leftKey) ++k;
-      while (last < m && src[rList[last + 1]] == leftKey) ++last;
+      while (k < g && TupleSort::high(dKeys[k + 1]) == leftKey) ++k;
+      while (last < m && TupleSort::high(rKeys[last + 1]) == leftKey) ++last;
       for (int32_t a = j; a <= k; ++a) {
-        const NameNum x = src[list[a]];
+        const NameNum x = TupleSort::low(dKeys[a]);
         for (int32_t b = i; b <= last; ++b)
-          Globals::appendTuple(candidateName, x, trg[rList[b]]);
+          Globals::appendTuple(candidateName, x, TupleSort::low(rKeys[b]));
       }
       j = k + 1;
       i = last + 1;
     }
 
-    // The delta is ordered by target with ties in position order, so one pass by source
-    // orders it by (source, target). Merge it into the closure list.
-    sortBy(src, list, g);
-    int32_t a = 1, b = 1, out = 0;
-    while (a <= g || b <= c) {
-      if (b > c || (a <= g && comparePairs(src, trg, list[a], closure[b]) < 0)) {
-        relabel(rel, counts, list[a], closureName);
-        merged[++out] = list[a++];
-      } else if (a > g || comparePairs(src, trg, list[a], closure[b]) > 0) {
-        merged[++out] = closure[b++];
+    // The delta joins the closure. A delta pair is never in the closure already unless the
+    // table was corrupted; then nothing may be computed from it any more. The message tells
+    // whether the first such pair, in pair order, is the delta's last.
+    uint64_t lastPair = 0, firstClash = ~uint64_t{0};
+    const int32_t deltaEnd = deltaStart + g - 1;
+    for (int32_t p = deltaStart; p <= deltaEnd; ++p) {
+      if (p + lookAhead <= deltaEnd) prefetchSlot(src[p + lookAhead], trg[p + lookAhead]);
+      const uint64_t pair = TupleSort::key(src[p], trg[p]);
+      lastPair = std::max(lastPair, pair);
+      const uint64_t slot = findSlot(pair);
+      if (pairs.slots[slot] & inClosure) firstClash = std::min(firstClash, pair);
+      if (pairs.slots[slot] == 0) {
+        insertAt(slot, pair | inClosure);
+        growPairs();
       } else {
-        // A delta pair is never in the closure unless the table was corrupted; nothing may be
-        // computed from it any more.
-        std::cout << (a < g ? "###ERROR: Bug in Transitive Closure (1)\n"
-                            : "###ERROR: Bug in Transitive Closure (2)\n");
-        Globals::stopNow(255);
+        pairs.slots[slot] |= inClosure;
       }
     }
+    if (firstClash != ~uint64_t{0}) {
+      std::cout << (firstClash < lastPair ? "###ERROR: Bug in Transitive Closure (1)\n"
+                                          : "###ERROR: Bug in Transitive Closure (2)\n");
+      Globals::stopNow(255);
+    }
+    for (int32_t p = deltaStart; p <= deltaEnd; ++p) relabel(rel, counts, p, closureName);
     c += g;
-    std::copy(merged.begin() + 1, merged.begin() + 1 + c, closure.begin() + 1);
 
-    // Candidates: the last of each group of equal new pairs becomes the next delta.
-    const int32_t q = Globals::DBSize() - top;
-    for (int32_t k = 1; k <= q; ++k) list[k] = top + k;
-    sortBy(trg, list, q);
-    sortBy(src, list, q);
+    // Of each group of equal candidates not in the closure, the last one appended becomes a
+    // delta tuple: walking from the end, the first copy met is chosen and marks the pair.
     g = 0;
-    b = 1;
-    for (a = 1; a <= q; ++a) {
-      const int32_t p = list[a];
-      if (a < q && comparePairs(src, trg, p, list[a + 1]) == 0) continue;
-      while (b <= c && comparePairs(src, trg, closure[b], p) < 0) ++b;
-      if (b <= c && comparePairs(src, trg, closure[b], p) == 0) continue;
+    for (int32_t p = Globals::DBSize(); p > top; --p) {
+      if (p - lookAhead > top) prefetchSlot(src[p - lookAhead], trg[p - lookAhead]);
+      const uint64_t pair = TupleSort::key(src[p], trg[p]);
+      const uint64_t slot = findSlot(pair);
+      if (pairs.slots[slot] != 0) continue;
+      insertAt(slot, pair);
+      growPairs();
       relabel(rel, counts, p, deltaName);
       ++g;
     }

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "factbase/globals.h"
-#include "factbase/pigeon.h"
 #include "relops/relops.h"
+#include "relops/tuplesort.h"
 
 namespace KalcModule {
 namespace {
@@ -46,34 +46,33 @@ void relComposition(NameNum result, NameNum left, NameNum right) {
   auto& r = Globals::DBOpTemp2();
   const int32_t m = collectRelIndex(left, l);
   const int32_t n = collectRelIndex(right, r);
-  auto& work = Globals::DBSortTemp1();
-  auto& links = Globals::DBSortTemp2();
-  auto& heads = Globals::nameTemp1();
-  Pigeon::PigeonHoleSort(Globals::DBTrg(), m, l, work, heads, links);
-  Pigeon::PigeonHoleSort(Globals::DBSrc(), n, r, work, heads, links);
+  // Left by target carrying its source, right by source carrying its target: the join reads
+  // only these keys.
+  auto& lk = TupleSort::keyBuffer(1, m);
+  auto& rk = TupleSort::keyBuffer(2, n);
+  TupleSort::sortPositions(l, m, lk, Globals::DBTrg(), Globals::DBSrc(), false);
+  TupleSort::sortPositions(r, n, rk, Globals::DBSrc(), Globals::DBTrg(), false);
 
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   int32_t added = 0;
   int32_t j = 1, i = 1;  // j over the left list, i over the right list
   while (j <= m && i <= n) {
-    const NameNum leftKey = trg[l[j]], rightKey = src[r[i]];
+    const NameNum leftKey = TupleSort::high(lk[j]), rightKey = TupleSort::high(rk[i]);
     if (leftKey < rightKey) {
-      while (j <= m && trg[l[j]] < rightKey) ++j;
+      while (j <= m && TupleSort::high(lk[j]) < rightKey) ++j;
       continue;
     }
     if (rightKey < leftKey) {
-      while (i <= n && src[r[i]] < leftKey) ++i;
+      while (i <= n && TupleSort::high(rk[i]) < leftKey) ++i;
       continue;
     }
     int32_t k = j, last = i;
-    while (k < m && trg[l[k + 1]] == leftKey) ++k;
-    while (last < n && src[r[last + 1]] == leftKey) ++last;
+    while (k < m && TupleSort::high(lk[k + 1]) == leftKey) ++k;
+    while (last < n && TupleSort::high(rk[last + 1]) == leftKey) ++last;
     for (int32_t a = j; a <= k; ++a) {
-      const NameNum x = src[l[a]];
+      const NameNum x = TupleSort::low(lk[a]);
       for (int32_t b = i; b <= last; ++b) {
-        const NameNum z = trg[r[b]];
+        const NameNum z = TupleSort::low(rk[b]);
         Globals::appendTuple(result, x, z);
         if (progress && ++added % 1000 == 0)
           std::cout << std::setw(3) << added << " " << padRight(nameTab::numName(x), 25) << " "

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "factbase/globals.h"
-#include "factbase/pigeon.h"
 #include "relops/relops.h"
+#include "relops/tuplesort.h"
 
 namespace KalcModule {
 namespace {
@@ -65,31 +65,27 @@ void deleteDuplicateTuples(int32_t from) {
   const int32_t size = Globals::DBSize();
   if (from <= 0 || from > size) return;
   const int32_t n = size - from + 1;
-  auto& rel = Globals::DBRel();
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
+  const auto& rel = Globals::DBRel();
   auto& list = Globals::DBOpTemp2();
   bool oneRelation = true;
   for (int32_t k = 1; k <= n; ++k) {
     list[k] = from + k - 1;
     oneRelation = oneRelation && rel[list[k]] == rel[from];
   }
-  auto& work = Globals::DBSortTemp1();
-  auto& links = Globals::DBSortTemp2();
-  auto& heads = Globals::nameTemp1();
-  Pigeon::PigeonHoleSort(trg, n, list, work, heads, links);
-  Pigeon::PigeonHoleSort(src, n, list, work, heads, links);
-  // A stable pass over equal keys changes nothing: the usual range (one operation's result)
-  // skips the third pass.
-  if (!oneRelation) Pigeon::PigeonHoleSort(rel, n, list, work, heads, links);
-  // Equal tuples are adjacent and in increasing position order: mark all but the last. The
-  // mark is kept apart from the tuple so that its relation still counts when it goes.
+  // By (relation, source, target), equal tuples in increasing position order. The usual range,
+  // one operation's result, has a single relation and needs no pass for it.
+  auto& keys = TupleSort::keyBuffer(1, n);
+  if (oneRelation)
+    TupleSort::sortPositions(list, n, keys, Globals::DBSrc(), Globals::DBTrg(), true);
+  else
+    TupleSort::sortByTriple(list, n, keys);
+  // Mark all but the last of each group of equal tuples. The mark is kept apart from the tuple
+  // so that its relation still counts when it goes.
   auto& doomed = Globals::DBSortTemp1();
-  for (int32_t k = 1; k <= n; ++k) doomed[list[k]] = 0;
-  for (int32_t k = 1; k < n; ++k) {
-    const int32_t p = list[k], q = list[k + 1];
-    if (rel[p] == rel[q] && src[p] == src[q] && trg[p] == trg[q]) doomed[p] = 1;
-  }
+  std::fill(doomed.begin() + from, doomed.begin() + size + 1, 0);
+  for (int32_t k = 1; k < n; ++k)
+    if (keys[k] == keys[k + 1] && (oneRelation || rel[list[k]] == rel[list[k + 1]]))
+      doomed[list[k]] = 1;
   compact(from, [&](int32_t j) { return doomed[j] == 0; });
 }
 

@@ -1,6 +1,8 @@
 // Unit tests of the relational operations on small fact bases: the exact tuples each appends, in
 // order, and what the deletions leave. Names are interned in chosen, often non-alphabetical
 // orders, because every result order follows name numbers and table positions.
+#include "relops/relops.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +15,11 @@
 #include <vector>
 
 #include "factbase/globals.h"
+#include "factbase/pigeon.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "relops/relops.h"
+#include "relops/tuplesort.h"
 
 namespace {
 using Rows = std::vector<std::string>;
@@ -152,6 +155,52 @@ void internShuffled(int32_t nodeCount, std::mt19937& gen) {
   for (int32_t k : order) num("v" + std::to_string(k));
 }
 
+// ---- Sorting of position lists.
+
+// TupleSort gives the order of successive stable pigeon-hole passes, least significant column
+// first, with the keys of the sorted tuples beside them.
+TEST_F(Relops, TupleSortMatchesPigeonPasses) {
+  std::mt19937 gen(17);
+  // More than 2,048 names, so that a column takes two digits; few distinct values in some
+  // columns, so that equal keys and skipped digits occur.
+  internShuffled(5000, gen);
+  for (int k = 0; k < 3000; ++k)
+    add(gen() % 3 ? "R" : "S", "v" + std::to_string(gen() % 5000),
+        "v" + std::to_string(gen() % 4 ? gen() % 30 : gen() % 5000));
+  const int32_t n = Globals::DBSize();
+  auto& src = Globals::DBSrc();
+  auto& trg = Globals::DBTrg();
+  auto& rel = Globals::DBRel();
+  std::vector<int32_t> start(n + 1);
+  for (int32_t i = 1; i <= n; ++i) start[i] = n + 1 - i;  // not in table order
+  struct Case {
+    const char* what;
+    std::vector<const std::vector<NameNum>*> passes;  // least significant first
+    int kind;                                         // 0: by hi only, 1: by (hi, lo), 2: by triple
+    const std::vector<NameNum>*hi, *lo;
+  };
+  const Case cases[] = {{"by target carrying source", {&trg}, 0, &trg, &src},
+                        {"by source carrying target", {&src}, 0, &src, &trg},
+                        {"by (source, target)", {&trg, &src}, 1, &src, &trg},
+                        {"by (relation, source, target)", {&trg, &src, &rel}, 2, &src, &trg}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> want = start, work(n + 1), links(n + 1), heads(nameTab::nameCount() + 1);
+    for (const auto* keys : c.passes) Pigeon::PigeonHoleSort(*keys, n, want, work, heads, links);
+    auto& got = Globals::DBOpTemp1();
+    std::copy(start.begin(), start.end(), got.begin());
+    auto& keys = TupleSort::keyBuffer(1, n);
+    if (c.kind == 2)
+      TupleSort::sortByTriple(got, n, keys);
+    else
+      TupleSort::sortPositions(got, n, keys, *c.hi, *c.lo, c.kind == 1);
+    EXPECT_TRUE(std::equal(want.begin() + 1, want.end(), got.begin() + 1)) << c.what;
+    bool keysAgree = true;
+    for (int32_t i = 1; i <= n; ++i)
+      keysAgree = keysAgree && keys[i] == TupleSort::key((*c.hi)[got[i]], (*c.lo)[got[i]]);
+    EXPECT_TRUE(keysAgree) << c.what;
+  }
+}
+
 // ---- Merge and comparison.
 
 TEST_F(Relops, MergeResultsAndOrder) {
@@ -205,11 +254,15 @@ TEST_F(Relops, ComparisonsWorkOnSetsOfPairs) {
       {"duplicates do not make relations unequal",
        {"L:p>q", "L:p>q"},
        {"R:p>q"},
-       true, false, false, true, false, true},
+       true,
+       false,
+       false,
+       true,
+       false,
+       true},
       {"proper subset", {"L:p>q"}, {"R:p>q", "R:q>p"}, false, true, true, true, false, false},
       {"proper superset", {"L:q>p", "L:p>q"}, {"R:q>p"}, false, true, false, false, true, true},
-      {"neither contains the other", {"L:p>q"}, {"R:q>p"}, false, true, false, false, false,
-       false},
+      {"neither contains the other", {"L:p>q"}, {"R:q>p"}, false, true, false, false, false, false},
       {"empty left is a proper subset", {}, {"R:q>p"}, false, true, true, true, false, false},
   };
   for (const Case& c : cases) {
@@ -376,8 +429,7 @@ TEST_F(Relops, ClosureOrderByIteration) {
        {"x:a>b", "x:a>c", "x:b>d", "x:c>d", "x:b>e", "x:a>e", "x:a>d"}},
       {"chain: pairs by path length",
        {"R:a>b", "R:b>c", "R:c>d", "R:d>e"},
-       {"x:a>b", "x:b>c", "x:c>d", "x:d>e", "x:a>c", "x:b>d", "x:c>e", "x:a>d", "x:b>e",
-        "x:a>e"}},
+       {"x:a>b", "x:b>c", "x:c>d", "x:d>e", "x:a>c", "x:b>d", "x:c>e", "x:a>d", "x:b>e", "x:a>e"}},
       {"a loop only", {"R:a>a"}, {"x:a>a"}},
   };
   for (const Case& c : cases) {
@@ -498,7 +550,10 @@ TEST_F(Relops, SetDeletionsAndSlices) {
       {"delsetsetkeep K keeps K's tuple",
        [] { KalcModule::removeSetsFromDB(setOf({"a"}), setOf({"b"}), "K"); },
        {"R:b>a", "K:a>b", "R:a>c", "R:c>c"}},
-      {"slice a b", [] { KalcModule::sliceSetFromDB(setOf({"b", "a"})); },
+      {"slice a b",
+       [] {
+         KalcModule::sliceSetFromDB(setOf({"b", "a"}));
+       },
        {"R:a>b", "R:b>a", "K:a>b"}},
       {"wslice c", [] { KalcModule::wsliceSetFromDB(setOf({"c"})); }, {"R:a>c", "R:c>c"}},
       {"slice with an empty set", [] { KalcModule::sliceSetFromDB(setOf({})); }, {}},
@@ -587,8 +642,7 @@ TEST_F(Relops, GrepPatterns) {
       {"^a", {"ab", "a*b"}, ""},
       {"b$", {"xab", "ab", "a*b"}, ""},
       {"a*b", {"a*b"}, "Sorry, 'grep' doesn't support '*'\n"},
-      {"[a]", {"[a]"},
-       "Sorry, 'grep' doesn't support '['\nSorry, 'grep' doesn't support ']'\n"},
+      {"[a]", {"[a]"}, "Sorry, 'grep' doesn't support '['\nSorry, 'grep' doesn't support ']'\n"},
       {"b", {"xab", "ab", "a*b", "ba"}, ""},
       {".", {}, ""},
   };
@@ -621,8 +675,7 @@ TEST_F(Relops, NodesInSubtree) {
 
 TEST_F(Relops, NodesOfKind) {
   intern({"f", "g", "h", "Function", "File"});
-  addRows({"$INSTANCE:g>Function", "$INSTANCE:f>Function", "$INSTANCE:h>File",
-           "other:h>Function"});
+  addRows({"$INSTANCE:g>Function", "$INSTANCE:f>Function", "$INSTANCE:h>File", "other:h>Function"});
   EXPECT_EQ(elements(KalcModule::findNodesOfKind("Function")), (Names{"f", "g"}));
   EXPECT_EQ(elements(KalcModule::findNodesOfKind("Nothing")), Names{});
 }
