@@ -1,17 +1,213 @@
-// eval/parser.cpp: the expression parser (not built yet: reported).
+// eval/parser.cpp: the expression parser. Six levels, loosest first: and/&, or, comparisons,
+// + - cat, the multiplicative operators, and primaries (prefix operators, parentheses, set
+// constructors, keywords, operands, postfix closures). Note that "and" binds looser than "or".
+#include "eval/parser.h"
+
+#include <initializer_list>
 #include <iostream>
 
-#include "interp/kalcmod_internal.h"
-
 namespace KalcModule {
-void parseExpression(TokenArray& t, int32_t n, bool& ok) {
-  ok = true;
-  std::cerr << "***Sorry, expressions are not available in this build: ";
-  for (int32_t i = 1; i <= n; ++i) std::cerr << t[i] << " ";
+namespace {
+// A set constructor's elementary assignment has 2n + 3 tokens and must fit in a token array.
+const int32_t maxSetElements = (maxTokens - 3) / 2;
+
+bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
+  for (const char* x : words)
+    if (w == x) return true;
+  return false;
+}
+
+void run(bool& ok, std::initializer_list<std::string> parts) {
+  TokenArray t;
+  int32_t n = 0;
+  for (const std::string& p : parts) t[++n] = p;
+  evalCommand(t, n, ok);
+}
+
+void writeStatement(const Cursor& c) {
+  for (int32_t i = 1; i <= c.count; ++i) std::cerr << (*c.tokens)[i] << " ";
   std::cerr << "\n";
 }
-void parseAssignment(TokenArray& t, int32_t n, bool& ok) { parseExpression(t, n, ok); }
-void parseDollarAssignment(TokenArray& t, int32_t n, bool& ok) { parseExpression(t, n, ok); }
-void assignOpCommands(TokenArray&, int32_t, bool& ok) { ok = false; }
-void EvalExpression(const std::string&) {}
+
+// Whether the look-ahead can start an operand: decides whether "+", "*" or ":" after an operand
+// is a postfix operator or an infix one of a looser level.
+bool nextTokenIsIdent(const Cursor& c) {
+  if (c.lookAhead == eofToken) return false;
+  if (c.lookAhead.empty()) {
+    std::cerr << "Warning: Token of length zero\n";
+    return false;
+  }
+  const char f = c.lookAhead[0];
+  if (f == '+' || f == '-' || f == '*' || f == '^' || f == ')') return false;
+  return c.lookAhead != "X";
+}
+
+std::string primary(Cursor& c, bool& ok);
+
+// One two-operand level: operands from the next tighter level joined by this level's operators.
+template <class Tighter>
+std::string level(Cursor& c, bool& ok, std::initializer_list<const char*> ops, Tighter tighter) {
+  std::string left = tighter(c, ok);
+  while (isOneOf(c.current, ops)) {
+    const std::string op = c.current;
+    advance(c);
+    const std::string right = tighter(c, ok);
+    const std::string t = newTemp();
+    run(ok, {t, "=", left, op, right});
+    freeIfTemp(left);
+    freeIfTemp(right);
+    left = t;
+  }
+  return left;
+}
+
+std::string multiplications(Cursor& c, bool& ok) {
+  return level(
+      c, ok,
+      {"*", ".", "o", "X", "^", "/", "mod", "div", "grep", "is", "in", "outdegree", "indegree"},
+      primary);
+}
+std::string additions(Cursor& c, bool& ok) {
+  return level(c, ok, {"+", "-", "cat"}, multiplications);
+}
+std::string comparisons(Cursor& c, bool& ok) {
+  return level(c, ok, {"==", "~=", "=", "<", ">", "<=", ">="}, additions);
+}
+std::string ors(Cursor& c, bool& ok) { return level(c, ok, {"or"}, comparisons); }
+
+std::string setConstructor(Cursor& c, bool& ok) {
+  std::vector<std::string> elements;
+  for (;;) {
+    if (static_cast<int32_t>(elements.size()) == maxSetElements) {
+      std::cerr << "***Error: Too many operands in set constructor\n";
+      return elements.back();
+    }
+    elements.push_back(ands(c, ok));
+    if (c.current == "}") break;
+    if (c.current == ",") {
+      advance(c);
+      continue;
+    }
+    std::cerr << "***Error: Syntax error in set constructor at: '" << c.current << "'\n";
+    return elements.back();
+  }
+  const std::string t = newTemp();
+  TokenArray a;
+  int32_t n = 0;
+  a[++n] = t;
+  a[++n] = "=";
+  a[++n] = "{";
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) a[++n] = ",";
+    a[++n] = elements[i];
+  }
+  a[++n] = "}";
+  evalCommand(a, n, ok);
+  for (const std::string& e : elements) freeIfTemp(e);
+  advance(c);
+  return t;
+}
+
+std::string primary(Cursor& c, bool& ok) {
+  std::string value;
+  const std::string op = c.current;
+  if (isOneOf(op, {"-",         "not",  "~",      "#",       "inv",           "id",
+                   "dom",       "rng",  "stc",    "ent",     "duplicate",     "pick",
+                   "$",         "grep", "is",     "in",      "total",         "avg",
+                   "max",       "min",  "head",   "tail",    "rel2tripleset", "triple2relname",
+                   "partition", ":",    "getenv", "sysexec", "sysexec2"})) {
+    advance(c);
+    std::string word = op, operand;
+    if (op == "head" || op == "tail") {
+      if (c.current == "$") {
+        word = op == "head" ? "headDollar" : "tailDollar";
+        advance(c);
+      }
+      operand = c.current;  // the name itself, not evaluated
+      advance(c);
+    } else if (op == "rel2tripleset" || op == "triple2relname") {
+      operand = c.current;
+      advance(c);
+    } else {
+      operand = primary(c, ok);
+    }
+    value = newTemp();
+    run(ok, {value, "=", word, operand});
+    freeIfTemp(operand);
+  } else if (op == "(") {
+    advance(c);
+    value = ands(c, ok);
+    if (c.current != ")") {
+      std::cerr << "***Error Syntax error: Missing ')' in: ";
+      writeStatement(c);
+    }
+    advance(c);
+  } else if (op == "{") {
+    advance(c);
+    if (c.current == "}") {
+      value = newTemp();
+      run(ok, {value, "=", "EMPTYSET"});
+      advance(c);
+    } else {
+      value = setConstructor(c, ok);
+    }
+  } else if (isOneOf(op, {"ID", "EMPTYREL", "DOM", "RNG", "ENT", "EMPTYSET", "relnames", "setnames",
+                          "stringnames"})) {
+    value = newTemp();
+    run(ok, {value, "=", op});
+    advance(c);
+  } else if (isOneOf(op, {"prefix", "suffix", "cover"})) {
+    advance(c);
+    const std::string a = c.current;
+    advance(c);
+    const std::string b = c.current;
+    value = newTemp();
+    run(ok, {value, "=", op, a, b});
+    freeIfTemp(a);
+    freeIfTemp(b);
+    advance(c);
+  } else {
+    // An operand: copied into a temporary before any operator sees it.
+    value = newTemp();
+    run(ok, {value, "=", op});
+    advance(c);
+  }
+  while (isOneOf(c.current, {"+", "*", ":"})) {
+    if (nextTokenIsIdent(c)) break;
+    const std::string t = newTemp();
+    run(ok, {t, "=", value, c.current});
+    freeIfTemp(value);
+    value = t;
+    advance(c);
+  }
+  return value;
+}
+}  // namespace
+
+void advance(Cursor& c) {
+  c.current = std::move(c.lookAhead);
+  if (c.position > c.count)
+    c.lookAhead = eofToken;
+  else
+    c.lookAhead = (*c.tokens)[c.position++];
+}
+
+void startCursor(Cursor& c, const TokenArray& tokens, int32_t count) {
+  c.tokens = &tokens;
+  c.count = count;
+  c.position = 1;
+  c.current = c.lookAhead = "# nothing #";
+  advance(c);
+  advance(c);
+}
+
+std::string ands(Cursor& c, bool& ok) { return level(c, ok, {"and", "&"}, ors); }
+
+void evalCommand(TokenArray& tokens, int32_t count, bool& ok) {
+  assignOpCommands(tokens, count, ok);
+  if (ok) return;
+  std::cerr << "***Error: Bad syntax: ";
+  for (int32_t i = 1; i <= count; ++i) std::cerr << " " << tokens[i];
+  std::cerr << "\n";
+}
 }  // namespace KalcModule

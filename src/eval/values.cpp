@@ -42,6 +42,20 @@ void eraseAll(std::string& s, std::string_view pair) {
   for (size_t at = s.find(pair); at != std::string::npos; at = s.find(pair)) s.erase(at, 1);
 }
 
+// The heading and closing lines that verbal adds around a listed relation.
+void relHeading(std::string_view name) {
+  if (isTempName(name))
+    std::cout << "Relation:\n";
+  else
+    std::cout << "Relation " << name << ":\n";
+}
+void relClosing(int32_t tuples) {
+  if (tuples > 0)
+    std::cout << "        " << tuples << " tuples\n";
+  else
+    std::cout << "    Relation is empty\n";
+}
+
 void putTuple(NameNum src, NameNum trg) {
   std::cout << "    " << padRight(nameTab::numName(src), 14) << " " << nameTab::numName(trg)
             << "\n";
@@ -157,9 +171,7 @@ SetHandle evalStringAsSingletonTemp(std::string_view text) {
   return sets::newSingletonSet(nameTab::nameNum(singletonText(text)));
 }
 
-bool isTempName(std::string_view name) {
-  return name.substr(0, Globals::lenTempPrefix) == "tmp#";
-}
+bool isTempName(std::string_view name) { return name.substr(0, Globals::lenTempPrefix) == "tmp#"; }
 
 std::string newTemp() { return "tmp#" + std::to_string(++state.tempCount); }
 
@@ -197,12 +209,7 @@ int32_t tempMarkTop() { return state.tempMarkTop; }
 
 void putRel(std::string_view name) {
   const bool verbal = Globals::verbal();
-  if (verbal) {
-    if (isTempName(name))
-      std::cout << "Relation:\n";
-    else
-      std::cout << "Relation " << name << ":\n";
-  }
+  if (verbal) relHeading(name);
   const NameNum r = nameTab::nameNum(name);
   auto& rel = Globals::DBRel();
   auto& src = Globals::DBSrc();
@@ -214,12 +221,7 @@ void putRel(std::string_view name) {
       putTuple(src[i], trg[i]);
       ++printed;
     }
-  if (verbal) {
-    if (printed > 0)
-      std::cout << "        " << printed << " tuples\n";
-    else
-      std::cout << "    Relation is empty\n";
-  }
+  if (verbal) relClosing(printed);
 }
 
 void putRelSample(std::string_view name, int32_t begin, int32_t count) {
@@ -285,12 +287,7 @@ void putSTRINGVar(std::string_view name) {
 
 void putRelValue(std::string_view name) {
   const bool verbal = Globals::verbal();
-  if (verbal) {
-    if (isTempName(name))
-      std::cout << "Relation:\n";
-    else
-      std::cout << "Relation " << name << ":\n";
-  }
+  if (verbal) relHeading(name);
   EvalRegistry::relComing();
   const NameNum r = nameTab::nameNum(name);
   const int32_t size = Globals::DBSize();
@@ -301,12 +298,7 @@ void putRelValue(std::string_view name) {
       ++reported;
     }
   EvalRegistry::relDone();
-  if (verbal) {
-    if (reported > 0)
-      std::cout << "        " << reported << " tuples\n";
-    else
-      std::cout << "    Relation is empty\n";
-  }
+  if (verbal) relClosing(reported);
 }
 
 void putSetVarValue(std::string_view name) {

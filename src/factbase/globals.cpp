@@ -17,8 +17,8 @@ struct {
   int32_t DBSize = 0, DBMax = 400'000, maxNames = 100'000;
   int32_t commandLinesMax = 200;
   std::unique_ptr<unsigned char[]> IOBuffer;
-  bool verbal = false, progress = false, timing = false, echoCommands = false,
-       debugging = false, optimize = true;
+  bool verbal = false, progress = false, timing = false, echoCommands = false, debugging = false,
+       optimize = true;
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 

@@ -54,7 +54,7 @@ bool isNumber(std::string_view text, double* value) {
   const std::string s(text.substr(start));
   errno = 0;
   const double v = std::strtod(s.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;           // exponent far above the range
+  if (!std::isfinite(v)) return false;                     // exponent far above the range
   if (v == 0 && nonZero && errno == ERANGE) return false;  // far below it
   if (value) *value = v;
   return true;

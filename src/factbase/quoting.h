@@ -9,8 +9,22 @@ namespace quoting {
 // blank, apostrophe, ( ) { } = and the colon.
 constexpr bool needsQuote(unsigned char c) {
   switch (c) {
-    case '\n': case '\t': case '\f': case '\r': case 27: case 127: case '"': case '\\':
-    case ' ': case '\'': case '(': case ')': case '{': case '}': case '=': case ':':
+    case '\n':
+    case '\t':
+    case '\f':
+    case '\r':
+    case 27:
+    case 127:
+    case '"':
+    case '\\':
+    case ' ':
+    case '\'':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '=':
+    case ':':
       return true;
     default:
       return false;
@@ -20,15 +34,24 @@ constexpr bool needsQuote(unsigned char c) {
 // The letter written after a backslash for the eight escaped characters, 0 for any other.
 constexpr char escapeLetter(unsigned char c) {
   switch (c) {
-    case '\n': return 'n';
-    case '\t': return 't';
-    case '\f': return 'f';
-    case '\r': return 'r';
-    case 27: return 'e';
-    case 127: return 'd';
-    case '"': return '"';
-    case '\\': return '\\';
-    default: return 0;
+    case '\n':
+      return 'n';
+    case '\t':
+      return 't';
+    case '\f':
+      return 'f';
+    case '\r':
+      return 'r';
+    case 27:
+      return 'e';
+    case 127:
+      return 'd';
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    default:
+      return 0;
   }
 }
 }  // namespace quoting

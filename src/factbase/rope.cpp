@@ -69,8 +69,8 @@ char Rope::FetchChar(int32_t i) const { return (i >= 1 && i <= Length()) ? data_
 
 bool Rope::writeRope(std::FILE* f) const {
   const int32_t len = static_cast<int32_t>(data_.size());
-  return std::fwrite(&len, 4, 1, f) == 1 && std::fwrite(data_.data(), 1, data_.size(), f) ==
-                                                data_.size() &&
+  return std::fwrite(&len, 4, 1, f) == 1 &&
+         std::fwrite(data_.data(), 1, data_.size(), f) == data_.size() &&
          std::fwrite(&len, 4, 1, f) == 1;
 }
 

@@ -74,8 +74,8 @@ bool readRopes(std::FILE* f) {
     int32_t old = 0;
     if (std::fread(&old, 4, 1, f) != 1) return false;
     if (old != k) {
-      std::cerr << "***Error: 'readRopes' (gettac) reads bad old i=" << old << ".  Should be "
-                << k << "\n";
+      std::cerr << "***Error: 'readRopes' (gettac) reads bad old i=" << old << ".  Should be " << k
+                << "\n";
       Globals::stop(255);
     }
     if (!state.storage[k]->readRope(f)) return false;

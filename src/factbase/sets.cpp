@@ -1,12 +1,15 @@
 // factbase/sets.cpp: set storage and set algebra. Every set is a singly linked list of cells in
 // one pool; free cells form one list through `next`. Whole-set operations go through the
 // name-indexed mark arrays, so they cost the number of names plus the operand sizes.
+#include "factbase/sets.h"
+
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <new>
 
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
-#include "factbase/sets.h"
 
 namespace {
 const int32_t handleStep = 100;
@@ -63,7 +66,69 @@ void growHandles() {
 
 enum class Combine { orMarks, andMarks, andNotMarks };
 
+// The mark arrays cost a pass over every name. Sets that are small beside the name table are
+// combined by sorting their elements instead: the results (elements in increasing name-number
+// order, cells taken from the free list in the same order) are the same.
+bool sparse(int32_t elements) {
+  return static_cast<int64_t>(elements + 1) * 20 < nameTab::nameCount();
+}
+
+// The elements of s, sorted by name number, in reusable scratch space.
+std::vector<NameNum>& sortedElements(SetHandle s, std::vector<NameNum>& out) {
+  out.clear();
+  for (int32_t c = state.first[s]; c != 0; c = state.next[c]) out.push_back(state.element[c]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<NameNum> scratchA, scratchB, scratchR;
+
+// Builds a set's list from the front, each new element last, taking cells in free-list order.
+struct ListBuilder {
+  SetHandle s;
+  int32_t tail = 0, count = 0;
+  explicit ListBuilder(SetHandle set) : s(set) { sets::clearSet(s); }
+  void append(NameNum e) {
+    const int32_t cell = takeCell();
+    state.element[cell] = e;
+    state.next[cell] = 0;
+    if (tail == 0)
+      state.first[s] = cell;
+    else
+      state.next[tail] = cell;
+    tail = cell;
+    ++count;
+  }
+  ~ListBuilder() { state.count[s] = count; }
+};
+
+// The set := the given name numbers (increasing, distinct), as array2list builds it.
+void fillSorted(SetHandle s, const std::vector<NameNum>& elements) {
+  ListBuilder list(s);
+  for (NameNum e : elements) list.append(e);
+}
+
 SetHandle combine(SetHandle a, SetHandle b, Combine how) {
+  if (sparse(state.count[a] + state.count[b])) {
+    const auto& va = sortedElements(a, scratchA);
+    const auto& vb = sortedElements(b, scratchB);
+    scratchR.clear();
+    switch (how) {
+      case Combine::orMarks:
+        std::set_union(va.begin(), va.end(), vb.begin(), vb.end(), std::back_inserter(scratchR));
+        break;
+      case Combine::andMarks:
+        std::set_intersection(va.begin(), va.end(), vb.begin(), vb.end(),
+                              std::back_inserter(scratchR));
+        break;
+      case Combine::andNotMarks:
+        std::set_difference(va.begin(), va.end(), vb.begin(), vb.end(),
+                            std::back_inserter(scratchR));
+        break;
+    }
+    fillSorted(a, scratchR);
+    return a;
+  }
   const int32_t n = nameTab::nameCount();
   auto& t1 = Globals::nameTemp1();
   auto& t2 = Globals::nameTemp2();
@@ -91,12 +156,7 @@ SetHandle subsetWhere(SetHandle s, Keep keep) {
   const SetHandle r = sets::newEmptySet();
   for (int32_t c = state.first[s]; c != 0; c = state.next[c]) {
     const NameNum e = state.element[c];
-    if (!keep(nameTab::numName(e))) continue;
-    const int32_t cell = takeCell();
-    state.element[cell] = e;
-    state.next[cell] = state.first[r];
-    state.first[r] = cell;
-    ++state.count[r];
+    if (keep(nameTab::numName(e))) sets::insertNew(r, e);
   }
   return r;
 }
@@ -149,6 +209,12 @@ void freeSet(SetHandle s) {
 }
 
 SetHandle copySet(SetHandle s) {
+  if (sparse(state.count[s])) {
+    sortedElements(s, scratchA);
+    const SetHandle h = newEmptySet();
+    fillSorted(h, scratchA);
+    return h;
+  }
   const int32_t n = nameTab::nameCount();
   auto& t1 = Globals::nameTemp1();
   list2array(s, t1, n);
@@ -166,6 +232,14 @@ int32_t handleCapacity() { return state.capacity; }
 void insertIntoSet(SetHandle s, NameNum e) {
   for (int32_t c = state.first[s]; c != 0; c = state.next[c])
     if (state.element[c] == e) return;
+  const int32_t cell = takeCell();
+  state.element[cell] = e;
+  state.next[cell] = state.first[s];
+  state.first[s] = cell;
+  ++state.count[s];
+}
+
+void insertNew(SetHandle s, NameNum e) {
   const int32_t cell = takeCell();
   state.element[cell] = e;
   state.next[cell] = state.first[s];
@@ -238,15 +312,34 @@ SetHandle setIntersection(SetHandle a, SetHandle b) { return combine(a, b, Combi
 SetHandle setSubtraction(SetHandle a, SetHandle b) { return combine(a, b, Combine::andNotMarks); }
 
 bool setComparison(std::string_view op, SetHandle a, SetHandle b) {
-  const int32_t n = nameTab::nameCount();
-  auto& t1 = Globals::nameTemp1();
-  auto& t2 = Globals::nameTemp2();
-  list2array(a, t1, n);
-  list2array(b, t2, n);
   bool aExtra = false, bExtra = false;
-  for (int32_t i = 1; i <= n && !(aExtra && bExtra); ++i) {
-    if (t1[i] && !t2[i]) aExtra = true;
-    if (t2[i] && !t1[i]) bExtra = true;
+  if (state.count[a] == 0 || state.count[b] == 0) {
+    aExtra = state.count[a] > 0;
+    bExtra = state.count[b] > 0;
+  } else if (sparse(state.count[a] + state.count[b])) {
+    const auto& va = sortedElements(a, scratchA);
+    const auto& vb = sortedElements(b, scratchB);
+    size_t i = 0, j = 0;
+    while (i < va.size() && j < vb.size() && !(aExtra && bExtra)) {
+      if (va[i] < vb[j])
+        aExtra = true, ++i;
+      else if (vb[j] < va[i])
+        bExtra = true, ++j;
+      else
+        ++i, ++j;
+    }
+    if (i < va.size()) aExtra = true;
+    if (j < vb.size()) bExtra = true;
+  } else {
+    const int32_t n = nameTab::nameCount();
+    auto& t1 = Globals::nameTemp1();
+    auto& t2 = Globals::nameTemp2();
+    list2array(a, t1, n);
+    list2array(b, t2, n);
+    for (int32_t i = 1; i <= n && !(aExtra && bExtra); ++i) {
+      if (t1[i] && !t2[i]) aExtra = true;
+      if (t2[i] && !t1[i]) bExtra = true;
+    }
   }
   if (op == "==" || op == "=") return !aExtra && !bExtra;
   if (op == "~=") return aExtra || bExtra;
@@ -263,22 +356,10 @@ void list2array(SetHandle s, std::vector<int32_t>& array, int32_t n) {
 }
 
 int32_t array2list(const std::vector<int32_t>& array, int32_t n, SetHandle s) {
-  clearSet(s);
-  int32_t tail = 0, k = 0;
-  for (int32_t i = 1; i <= n; ++i) {
-    if (array[i] != 1) continue;
-    const int32_t cell = takeCell();
-    state.element[cell] = i;
-    state.next[cell] = 0;
-    if (tail == 0)
-      state.first[s] = cell;
-    else
-      state.next[tail] = cell;
-    tail = cell;
-    ++k;
-  }
-  state.count[s] = k;
-  return k;
+  ListBuilder list(s);
+  for (int32_t i = 1; i <= n; ++i)
+    if (array[i] == 1) list.append(i);
+  return list.count;
 }
 
 double total(SetHandle s) {

@@ -34,6 +34,8 @@ int32_t handleCapacity();
 
 // Elements; the handle must be in use.
 void insertIntoSet(SetHandle s, NameNum e);
+// insertIntoSet for an element known to be absent: puts it first without walking the list.
+void insertNew(SetHandle s, NameNum e);
 void deleteFromSet(SetHandle s, NameNum e);  // e must be present
 bool isMember(NameNum e, SetHandle s);
 NameNum pickElement(SetHandle s);  // first element; "NULL" (with a message) for an empty set

@@ -1,4 +1,5 @@
 // factbase/setvars.cpp: set variables, the print form of sets, set files and the set dump.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -22,8 +23,9 @@ struct {
 
 bool isTemp(std::string_view name) { return name.substr(0, Globals::lenTempPrefix) == "tmp#"; }
 
-bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
-                             c == '\v'; }
+bool isSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // One token of a set file: a double-quoted string with escapes, or a run of non-blanks.
 std::string readToken(std::istream& in) {
@@ -35,21 +37,37 @@ std::string readToken(std::istream& in) {
         const int d = in.get();
         if (d == EOF) break;
         switch (d) {
-          case 'n': c = '\n'; break;
-          case 't': c = '\t'; break;
-          case 'f': c = '\f'; break;
-          case 'r': c = '\r'; break;
-          case 'e': c = 27; break;
-          case 'b': c = 8; break;
-          case 'd': c = 127; break;  // the writer's escape for delete
-          case '0': c = 0; break;
-          default: c = d; break;  // double quote, apostrophe, backslash, caret, and the rest
+          case 'n':
+            c = '\n';
+            break;
+          case 't':
+            c = '\t';
+            break;
+          case 'f':
+            c = '\f';
+            break;
+          case 'r':
+            c = '\r';
+            break;
+          case 'e':
+            c = 27;
+            break;
+          case 'b':
+            c = 8;
+            break;
+          case 'd':
+            c = 127;
+            break;  // the writer's escape for delete
+          case '0':
+            c = 0;
+            break;
+          default:
+            c = d;
+            break;  // double quote, apostrophe, backslash, caret, and the rest
         }
-      } else if (c == '^') {
-        const int d = in.get();
-        if (d == EOF) break;
-        c = d == '?' ? 8 : d % 32;
       }
+      // A caret stands for itself: the writer leaves it bare, so reading "^x" as a control
+      // code would change every name holding a caret on its way back from a set file.
       tok.push_back(static_cast<char>(c));
     }
   } else {
@@ -92,8 +110,8 @@ void makeSetVar(std::string_view name, SetHandle h) {
     try {
       state.setVars.reserve(static_cast<size_t>(old) + slotStep);
     } catch (const std::bad_alloc&) {
-      std::cerr << "***Error: Kalc cannot increment slots for set variables from " << old
-                << " to " << old + slotStep << "\n";
+      std::cerr << "***Error: Kalc cannot increment slots for set variables from " << old << " to "
+                << old + slotStep << "\n";
       Globals::stop(255);
     }
     state.capacity = old + slotStep;
@@ -229,8 +247,11 @@ void setToFile(const std::string& file, SetHandle s) {
 }
 
 void fileToSet(const std::string& file, SetHandle s) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::error_code error;
+  std::ifstream in;
+  // A directory opens like a file but reads as nothing: report it instead of an empty set.
+  if (!std::filesystem::is_directory(file, error)) in.open(file, std::ios::binary);
+  if (!in.is_open()) {
     std::cerr << "***Error: Cannot open file '" << file << "' to input set\n";
     return;
   }
@@ -238,14 +259,13 @@ void fileToSet(const std::string& file, SetHandle s) {
 }
 
 void dumpSets() {
-  std::cout << "KALC DUMP SETS setVarsSize=" << setVarsSize() << " upper(setVars)="
-            << state.capacity << " noSetsInUse=" << noSetsInUse()
+  std::cout << "KALC DUMP SETS setVarsSize=" << setVarsSize()
+            << " upper(setVars)=" << state.capacity << " noSetsInUse=" << noSetsInUse()
             << " upper(first)=" << handleCapacity() << "\n";
   if (!state.setVars.empty()) {
     std::cout << "  SET VARIABLES\n";
     for (int32_t p = 1; p <= setVarsSize(); ++p) {
-      std::cout << "  Set var " << p << " " << setVarName(p) << " set#=" << setVarHandle(p)
-                << "\n";
+      std::cout << "  Set var " << p << " " << setVarName(p) << " set#=" << setVarHandle(p) << "\n";
       dumpOneSet(setVarHandle(p));
     }
   } else {
@@ -260,8 +280,7 @@ void dumpSets() {
         dumpOneSet(h);
       }
     if (found != noSetsInUse())
-      std::cout << "ERROR: Counted " << found << " sets, but noSetsInUse=" << noSetsInUse()
-                << "\n";
+      std::cout << "ERROR: Counted " << found << " sets, but noSetsInUse=" << noSetsInUse() << "\n";
   } else {
     std::cout << "    There are not sets\n";
   }

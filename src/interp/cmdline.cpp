@@ -11,7 +11,7 @@ namespace {
 // Whether c is one of the characters of set (never true for the zero byte).
 bool oneOf(std::string_view set, char c) { return c != '\0' && set.find(c) != set.npos; }
 
-const std::string_view twoCharStarts = "=~<>:";         // followed by "=": ==, ~=, <=, >=, :=
+const std::string_view twoCharStarts = "=~<>:";  // followed by "=": ==, ~=, <=, >=, :=
 const std::string_view oneCharOperators = "=+-*/^()<>#&,{}";
 const std::string_view wordEnders = ":=+-*/^~()<>#&,{}";
 }  // namespace

@@ -105,6 +105,15 @@ void commandLoop(const std::string& currentFile, int source, std::string& ending
         }
       }
     }
+#ifndef NDEBUG
+    // Debug builds (the sanitizer test run) check after every line that the per-relation tuple
+    // counts still agree with the table: an operation that forgot them would make a later
+    // deletion miss tuples.
+    if (!Globals::relCountsInStep()) {
+      std::cerr << "###ERROR: relation tuple counts out of step after: " << line << "\n";
+      Globals::stopNow(255);
+    }
+#endif
     if (Globals::timing()) {
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - lineStart).count();

@@ -59,8 +59,7 @@ void listdb() {
   const int32_t size = Globals::DBSize();
   for (int32_t i = 1; i <= size; ++i)
     std::cout << std::setw(3) << i << " " << padRight(nameTab::numName(src[i]), 25) << " "
-              << padRight(nameTab::numName(rel[i]), 25) << " " << nameTab::numName(trg[i])
-              << "\n";
+              << padRight(nameTab::numName(rel[i]), 25) << " " << nameTab::numName(trg[i]) << "\n";
   std::cout << size << " tuples\n";
 }
 
@@ -219,9 +218,14 @@ void renameRelations(SetHandle s, const std::string& q, Affix how) {
     const NameNum w = renamedName(v, q, how, catenateTooLong);
     if (w == v) continue;
     auto& rel = Globals::DBRel();
+    auto& counts = Globals::relCount();  // the relabelled tuples move to w's count
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size; ++i) {
-      if (rel[i] == v) rel[i] = w;
+      if (rel[i] == v) {
+        rel[i] = w;
+        --counts[v];
+        ++counts[w];
+      }
       if (Globals::progress() && i % 1000 == 0) traceTuple(i);
     }
     sets::insertIntoSet(relNames(), w);
@@ -306,10 +310,18 @@ bool renameCommand(const TokenArray& t, int32_t n) {
                           rc.how == Affix::addPrefix ? "***Error: Cannot add prefix '"
                                                      : "***Cannot add suffix '");
         break;
-      case Target::relations: renameRelations(s, q, rc.how); break;
-      case Target::sources: renameEnds(s, q, rc.how, true); break;
-      case Target::targets: renameEnds(s, q, rc.how, false); break;
-      case Target::entities: addPrefixDB(s, q); break;
+      case Target::relations:
+        renameRelations(s, q, rc.how);
+        break;
+      case Target::sources:
+        renameEnds(s, q, rc.how, true);
+        break;
+      case Target::targets:
+        renameEnds(s, q, rc.how, false);
+        break;
+      case Target::entities:
+        addPrefixDB(s, q);
+        break;
     }
     return true;
   }
@@ -326,14 +338,18 @@ void duplicate(const TokenArray& t) {
     for (int32_t c = sets::firstLoc(s.handle); c != 0; c = sets::nextLoc(c)) {
       const NameNum e = sets::element(c);
       std::string dupText(nameTab::numName(e));
+      // Cut to 255 characters, the copy's name could be the element itself.
+      if (dupText.size() + 4 > static_cast<size_t>(nameTab::maxNameLength)) {
+        std::cerr << catenateTooLong << ".dup to '" << dupText << "' because string too long\n";
+        continue;
+      }
       dupText += ".dup";
       const NameNum d = nameTab::nameNum(dupText);
       sets::insertIntoSet(u, d);
       const int32_t m = Globals::DBSize();
       for (int32_t i = 1; i <= m; ++i) {
         // Appending may grow the table: read through the accessors each time.
-        const NameNum r = Globals::DBRel()[i], src = Globals::DBSrc()[i],
-                      trg = Globals::DBTrg()[i];
+        const NameNum r = Globals::DBRel()[i], src = Globals::DBSrc()[i], trg = Globals::DBTrg()[i];
         if (src == e && trg != e)
           insertDB(d, r, trg);
         else if (trg == e && src != e)
@@ -352,8 +368,10 @@ void sample(const TokenArray& t, int32_t n) {
     std::cerr << "***Error. Syntax error in 'sample'\n";
     return;
   }
-  const int32_t b = static_cast<int32_t>(std::clamp<long long>(begin, -2'000'000'000, 2'000'000'000));
-  const int32_t k = static_cast<int32_t>(std::clamp<long long>(count, -2'000'000'000, 2'000'000'000));
+  const int32_t b =
+      static_cast<int32_t>(std::clamp<long long>(begin, -2'000'000'000, 2'000'000'000));
+  const int32_t k =
+      static_cast<int32_t>(std::clamp<long long>(count, -2'000'000'000, 2'000'000'000));
   if (isRel(t[2]))
     putRelSample(t[2], b, k);
   else if (sets::isSetVar(t[2]))
@@ -389,8 +407,8 @@ void resetAll() {
   Predef::Predef_Reset();
 }
 
-CommandResult groupACommands(const std::string& currentFile, std::string& ending,
-                             TokenArray& t, int32_t n) {
+CommandResult groupACommands(const std::string& currentFile, std::string& ending, TokenArray& t,
+                             int32_t n) {
   // The order of these entries is the language's: the first whose word and token count match
   // runs; an entry whose condition fails lets the line go on to later ones.
   const std::string& w = t[1];
@@ -425,8 +443,7 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "ogetdb" && n == 2) return ogetdb(evalSTRING(t[2], false), true), R::done;
   if (w == "adddb" && n == 2) return getdb(evalSTRING(t[2], false), false), R::done;
   if (w == "oadddb" && n == 2) return ogetdb(evalSTRING(t[2], false), false), R::done;
-  if (isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2)
-    return notAvailable(w), R::done;
+  if (isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2) return notAvailable(w), R::done;
   if (w == "cleardb" && n == 1) return clearDB(), R::done;
   if (w == "clearsets" && n == 1) return sets::clearSetVars(), R::done;
   if (w == "clearset" && n == 2) return sets::clearSetVar(t[2]), R::done;
@@ -463,8 +480,8 @@ bool otherCommands(TokenArray& t, int32_t n) {
   }
   bool ok = true;
   if (n >= 2 && n <= 4 && w == "sample") return sample(t, n), true;
-  if ((n == 1 && w == "ID") || isOneOf(w, {"EMPTYREL", "EMPTYSET", "DOM", "RNG", "ENT",
-                                           "relnames", "setnames", "stringnames"}))
+  if ((n == 1 && w == "ID") || isOneOf(w, {"EMPTYREL", "EMPTYSET", "DOM", "RNG", "ENT", "relnames",
+                                           "setnames", "stringnames"}))
     return parseExpression(t, n, ok), true;
   if (n > 2 && t[2] == ":=") return parseAssignment(t, n, ok), true;
   if (n > 3 && w == "$" && t[3] == ":=") return parseDollarAssignment(t, n, ok), true;

@@ -2,6 +2,7 @@
 #include "interp/filemgr.h"
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -59,6 +60,9 @@ int32_t Open(const std::string& name) {
       return i;
     }
   }
+  // A directory opens like a file here but reads as no lines: it is not a command file.
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) return -1;
   std::ifstream in(name, std::ios::binary);
   if (!in) return -1;
   const int32_t k = freeRecord();

@@ -21,7 +21,7 @@ void CacheStringAsFile(const std::string& name, const std::string& text);
 void Close(int32_t file);  // the file must be open
 // The next line, or "### EOF ###" past the last one (without advancing).
 std::string Get(int32_t file);
-int32_t Tell(int32_t file);              // number of the next line to be read
-void Seek(int32_t file, int32_t line);   // not checked
-bool EndOfFile(int32_t file);            // the next line is beyond the last
+int32_t Tell(int32_t file);             // number of the next line to be read
+void Seek(int32_t file, int32_t line);  // not checked
+bool EndOfFile(int32_t file);           // the next line is beyond the last
 }  // namespace fileMgr

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -54,7 +55,9 @@ std::string libraryLookup(const std::string& name) {
     const std::string dir = rest.substr(0, colon);
     rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
     const std::string candidate = dir + "/" + name;
-    if (std::ifstream(candidate).good()) return candidate;
+    std::error_code error;
+    if (!std::filesystem::is_directory(candidate, error) && std::ifstream(candidate).good())
+      return candidate;
     if (rest.empty()) return name;
   }
 }

@@ -57,8 +57,15 @@ void resetAll();
 void optionCommand(const std::string& word);
 
 // ---- help.cpp
+// The menu on standard output; the answer is one line of standard input, also in a script.
 void putHelp();
+// Section 0 .. 14 through PUT; 15 writes the help file (asking for its name); else "Exiting".
+void putHelpPart(int number);
+// Sections 1 .. 14 into the file (created or emptied), which is closed before returning. An
+// empty name is asked for on standard output and read from standard input.
 void putAllOfHelpToFile(const std::string& file);
+// One line of help text to standard output or to the help file being written.
+void PUT(const std::string& line);
 
 // ---- statements.cpp: if, loop and for.
 void ifStatement(const std::string& currentFile, int source, std::string& ending,

@@ -5,8 +5,8 @@
 #include <iostream>
 
 namespace {
-const std::array<std::string, 5> prefixes = {"", "@@@Error [Kalc]: ", "@@@Warning [Kalc]: ",
-                                              "@@@Info [Kalc]: ", ""};
+const std::array<std::string, 5> prefixes = {
+    "", "@@@Error [Kalc]: ", "@@@Warning [Kalc]: ", "@@@Info [Kalc]: ", ""};
 struct {
   Msg::Writer writer = Msg::msgWriter;
   bool hostWriter = false;  // a host registered its own writer
@@ -22,10 +22,18 @@ const std::string& msgPrefix(int kind) { return prefixes[kind >= 1 && kind <= 4 
 
 void msgWriter(int kind, int position, const std::string& text) {
   switch (position) {
-    case 11: std::cout << msgPrefix(kind) << text << "\n"; break;
-    case 12: std::cout << msgPrefix(kind) << text; break;
-    case 13: std::cout << text; break;
-    default: std::cout << text << "\n"; break;
+    case 11:
+      std::cout << msgPrefix(kind) << text << "\n";
+      break;
+    case 12:
+      std::cout << msgPrefix(kind) << text;
+      break;
+    case 13:
+      std::cout << text;
+      break;
+    default:
+      std::cout << text << "\n";
+      break;
   }
 }
 

@@ -34,8 +34,7 @@ bool pushParamList(int32_t n) {
   const int32_t e = top > 0 ? s + n : n;
   while (e >= state.capacity) {
     const int32_t old = state.capacity;
-    std::cout << "###Incrementing stack storage from " << old << " to " << old + paramsStep
-              << "\n";
+    std::cout << "###Incrementing stack storage from " << old << " to " << old + paramsStep << "\n";
     try {
       state.paramsStore.resize(static_cast<size_t>(old) + paramsStep + 1);
     } catch (const std::bad_alloc&) {

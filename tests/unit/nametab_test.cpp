@@ -1,6 +1,5 @@
 // Unit tests of the name table: the bucket function, interning and growth.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

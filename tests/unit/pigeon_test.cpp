@@ -1,4 +1,6 @@
 // Unit tests of the pigeon-hole sort.
+#include "factbase/pigeon.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "factbase/pigeon.h"
 #include "interp/kalcmod.h"
 
 namespace {

@@ -1,0 +1,445 @@
+// eval/valforms.cpp: the elementary assignments whose results are sets, strings, numbers or
+// booleans, and those that reach the operating system.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "eval/asgnop.h"
+#include "factbase/globals.h"
+#include "factbase/numtext.h"
+#include "interp/params.h"
+#include "relops/relops.h"
+
+namespace KalcModule {
+namespace asgnop {
+namespace {
+// The value of a string operand of the system forms: a string variable's value, else the token.
+std::string commandText(const std::string& a) {
+  const int32_t p = findSTRINGVar(a);
+  return p > 0 ? STRINGVarValue(p) : a;
+}
+
+void countForm(Form& f) {
+  bindString(f.t(), std::to_string(sets::count(sets::findSetValue(f.tok[4]))));
+}
+
+void aggregateForm(Form& f) {
+  const SetHandle s = sets::findSetValue(f.tok[4]);
+  const std::string& op = f.tok[3];
+  const double v = op == "total" ? sets::total(s)
+                   : op == "avg" ? sets::avg(s)
+                   : op == "max" ? sets::Max(s)
+                                 : sets::Min(s);
+  bindString(f.t(), numText::realText(v));
+}
+
+void dollarForm(Form& f) {
+  const std::string& a = f.tok[4];
+  std::string v = a;
+  const int32_t p = findSTRINGVar(a);
+  long long k = 0;
+  if (p > 0) {
+    v = STRINGVarValue(p);
+    if (numText::isInteger(v, &k)) {
+      if (params::noLists())
+        std::cerr << "***Error: No parameter list for: $ " << v << "\n";
+      else if (k < 1 || k > params::listSize())
+        std::cerr << "***Error: No parameter for: " << v << "\n";
+      else
+        v = "\"" + params::getParam(static_cast<int32_t>(k)) + "\"";
+    }
+  }
+  TokenArray copy;
+  copy[1] = f.t();
+  copy[2] = "=";
+  copy[3] = v;
+  bool ok = true;
+  assignOpCommands(copy, 3, ok);
+}
+
+void sysexecForm(Form& f) {
+  std::cout.flush();
+  const int status = std::system(commandText(f.tok[4]).c_str());
+  bindString(f.t(), std::to_string(status));
+}
+
+// Runs cmd through the shell with its standard output going to fd; false if it could not run.
+bool runInto(const std::string& cmd, int fd) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// The first line a command writes. Its output goes to a file made with mkstemp in $TMPDIR (else
+// /tmp): no predictable name in a shared folder, and the name never passes through the shell.
+void sysexec2Form(Form& f) {
+  const std::string cmd = commandText(f.tok[4]);
+  std::cout.flush();
+  int fd = -1;
+  std::string path;
+  const char* tmpdir = std::getenv("TMPDIR");
+  for (const char* dir : {tmpdir, "/tmp"}) {
+    if (dir == nullptr || *dir == '\0') continue;
+    path = std::string(dir) + "/_Kalc_" + std::to_string(getpid()) + "_XXXXXX";
+    fd = mkstemp(path.data());
+    if (fd >= 0) break;
+  }
+  std::string line;
+  bool read = false;
+  if (fd >= 0) {
+    if (runInto(cmd, fd) && lseek(fd, 0, SEEK_SET) == 0) {
+      read = true;
+      char c = 0;
+      while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    }
+    close(fd);
+    unlink(path.c_str());
+  }
+  if (!read) {
+    std::cerr << "***Error: No output from:  'sysexec2  " << cmd << "'\n";
+    line = "***Kalc Error: No output from:  'sysexec2  " + cmd + "'";
+  }
+  bindString(f.t(), keepStringSize(line, "sysexec2"));
+}
+
+void pickForm(Form& f) {
+  const SetHandle s = sets::findSetValue(f.tok[4]);
+  if (sets::count(s) == 0) {
+    std::cerr << "***Error: Attempt to pick element from empty set\n";
+    bindString(f.t(), "NULL");
+    return;
+  }
+  bindString(f.t(), nameTab::numName(sets::element(sets::firstLoc(s))));
+}
+
+void relCountForm(Form& f) {
+  bindString(f.t(), std::to_string(Globals::relCount()[nameTab::nameNum(f.tok[4])]));
+}
+
+void arithmeticForm(Form& f) {
+  const double x = numericValue(f.tok[3]), y = numericValue(f.tok[5]);
+  const std::string& op = f.tok[4];
+  double v = 0;
+  if (op == "+")
+    v = x + y;
+  else if (op == "-")
+    v = x - y;
+  else if (op == "*")
+    v = x * y;
+  else if (op == "/")
+    v = x / y;
+  else if (op == "div")
+    v = std::trunc(std::trunc(x) / y);
+  else
+    v = x - y * std::floor(x / y);  // mod: the sign of y
+  bindString(f.t(), numText::realText(v));
+}
+
+void grepForm(Form& f, bool all) {
+  const std::string pattern = evalSTRING(f.tok[all ? 4 : 5], false);
+  const SetHandle s = all ? newENTSet() : sets::findSetValue(f.tok[3]);
+  const SetHandle result = doGrep(s, pattern);
+  if (all) sets::freeSet(s);
+  bindSet(f.t(), result);
+}
+
+void nodesForm(Form& f, bool withSet, bool subtree) {
+  const std::string pattern = evalSTRING(f.tok[withSet ? 5 : 4], false);
+  const SetHandle result = subtree ? findNodesInSubtree(pattern) : findNodesOfKind(pattern);
+  if (withSet) sets::setIntersection(result, sets::findSetValue(f.tok[3]));
+  bindSet(f.t(), result);
+}
+
+bool compareAs(const std::string& cmp,
+               int order) {  // order: <0, 0, >0 as a is below, equal, above b
+  if (cmp == "==" || cmp == "=") return order == 0;
+  if (cmp == "~=") return order != 0;
+  if (cmp == "<") return order < 0;
+  if (cmp == ">") return order > 0;
+  if (cmp == "<=") return order <= 0;
+  return order >= 0;
+}
+
+void comparisonForm(Form& f, int number) {
+  const std::string& a = f.tok[3];
+  const std::string& cmp = f.tok[4];
+  const std::string& b = f.tok[5];
+  bool result = false;
+  if (number == 51) {
+    result = relComparison(cmp, nameTab::nameNum(a), nameTab::nameNum(b));
+  } else if (number == 52) {
+    const double x = numericValue(a), y = numericValue(b);
+    result = compareAs(cmp, x < y ? -1 : (x > y ? 1 : 0));
+    if (std::isnan(x) || std::isnan(y)) result = cmp == "~=";
+  } else if (number == 53) {
+    SetHandle sa = 0, sb = 0;
+    bool newA = false, newB = false;
+    evalSet(a, sa, newA);
+    evalSet(b, sb, newB);
+    result = sets::setComparison(cmp == "=" ? "==" : cmp, sa, sb);
+    if (newA) sets::freeSet(sa);
+    if (newB) sets::freeSet(sb);
+  } else {
+    const std::string x = evalSTRING(a, true), y = evalSTRING(b, true);
+    result = compareAs(cmp, x.compare(y));  // std::string compares bytes as unsigned
+  }
+  bindString(f.t(), boolText(result));
+}
+
+void triple2relnameForm(Form& f) {
+  std::string s = evalSTRING(f.tok[4], true);
+  auto bad = [&] { std::cerr << "***Error: Bad triple in 'triple2relname': " << s << "\n"; };
+  if (s.compare(0, 2, "[_") == 0)
+    s.erase(0, 2);
+  else
+    bad();
+  const size_t close = s.find("_]");
+  if (close != std::string::npos && close + 2 == s.size())
+    s.erase(close);
+  else
+    bad();
+  const size_t sep = s.find(",_");
+  if (sep != std::string::npos)
+    s.erase(sep);
+  else
+    bad();
+  bindString(f.t(), s);
+}
+
+enum class SetOp { unite, subtract, intersect };
+
+void setAlgebraForm(Form& f, SetOp op) {
+  const SetHandle a = evalSetAsTempCanWarn(f.tok[3], true);
+  SetHandle b = 0;
+  bool newB = false;
+  evalSet(f.tok[5], b, newB);
+  if (op == SetOp::unite)
+    sets::setUnion(a, b);
+  else if (op == SetOp::subtract)
+    sets::setSubtraction(a, b);
+  else
+    sets::setIntersection(a, b);
+  bindSet(f.t(), a);
+  if (newB) sets::freeSet(b);
+}
+
+void setConstructorForm(Form& f) {
+  bool bad = false;
+  for (int32_t i = 5; i <= f.n - 2; i += 2)
+    if (f.tok[i] != ",") {
+      std::cerr << "***Bad token: '" << f.tok[i] << "\n";
+      bad = true;
+    }
+  if (bad) {
+    std::cerr << "***Bad set constructor: ";
+    for (int32_t i = 1; i <= f.n; ++i) std::cerr << f.tok[i] << " ";
+    std::cerr << "\n";
+    return;
+  }
+  const SetHandle s = evalStringAsSingletonTemp(f.tok[4]);
+  for (int32_t i = 6; i <= f.n - 1; i += 2) {
+    SetHandle e = 0;
+    bool isNew = false;
+    evalStringAsSingleton(f.tok[i], e, isNew);
+    sets::setUnion(s, e);
+    if (isNew) sets::freeSet(e);
+  }
+  bindSet(f.t(), s);
+}
+
+void affixForm(Form& f, bool prefix) {
+  SetHandle s = 0;
+  bool isNew = false;
+  std::string pattern;
+  if (prefix) {
+    pattern = evalSTRING(f.tok[4], true);
+    evalSet(f.tok[5], s, isNew);
+  } else {
+    evalSet(f.tok[4], s, isNew);
+    pattern = evalSTRING(f.tok[5], true);
+  }
+  const SetHandle result =
+      prefix ? sets::subsetWithPrefix(pattern, s) : sets::subsetWithSuffix(pattern, s);
+  bindSet(f.t(), result);
+  if (!prefix)
+    std::cout << "### '/' rt, isRtTmp, match, ltNm: " << s << " " << boolText(isNew) << " "
+              << result << " " << f.t() << "\n";
+  if (isNew) sets::freeSet(s);
+}
+}  // namespace
+
+double numericValue(std::string_view text) {
+  double v = 0;
+  if (numText::isNumber(text, &v)) return v;
+  const int32_t p = findSTRINGVar(text);
+  if (p > 0) numText::isNumber(STRINGVarValue(p), &v);
+  return v;
+}
+
+bool truth(std::string_view text) {
+  if (text == "true") return true;
+  if (text == "false") return false;
+  const int32_t p = findSTRINGVar(text);
+  return p > 0 && STRINGVarValue(p) == "true";
+}
+
+const char* boolText(bool b) { return b ? "true" : "false"; }
+
+std::string keepStringSize(std::string value, const char* what) {
+  if (value.size() > static_cast<size_t>(strSize)) {
+    std::cerr << "***Warning: '" << what << "' result longer than " << strSize
+              << " characters; keeping the first " << strSize << "\n";
+    value.resize(strSize);
+  }
+  return value;
+}
+
+void runValueForm(int number, Form& f) {
+  const std::string& t = f.t();
+  switch (number) {
+    case 21:
+      bindSet(t, sets::newEmptySet());
+      break;
+    case 26:
+      bindSet(t, sets::setnames());
+      break;
+    case 27: {
+      const SetHandle s = sets::newEmptySet();
+      for (int32_t p = 1; p <= STRINGVarsSize(); ++p)
+        sets::insertIntoSet(s, nameTab::nameNum(STRINGVarName(p)));
+      bindSet(t, s);
+      break;
+    }
+    case 29:
+      bindString(t, numText::realText(-numericValue(f.tok[4])));
+      break;
+    case 30:
+      bindString(t, boolText(!truth(f.tok[4])));
+      break;
+    case 31:
+      countForm(f);
+      break;
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+      aggregateForm(f);
+      break;
+    case 36:
+      dollarForm(f);
+      break;
+    case 37: {
+      const char* v = std::getenv(commandText(f.tok[4]).c_str());
+      bindString(t, keepStringSize(v ? v : "", "getenv"));
+      break;
+    }
+    case 38:
+      sysexecForm(f);
+      break;
+    case 39:
+      sysexec2Form(f);
+      break;
+    case 40:
+      pickForm(f);
+      break;
+    case 41:
+      relCountForm(f);
+      break;
+    case 42:
+      arithmeticForm(f);
+      break;
+    case 45:
+      grepForm(f, false);
+      break;
+    case 46:
+      grepForm(f, true);
+      break;
+    case 47:
+      nodesForm(f, true, true);
+      break;
+    case 48:
+      nodesForm(f, false, true);
+      break;
+    case 49:
+      nodesForm(f, true, false);
+      break;
+    case 50:
+      nodesForm(f, false, false);
+      break;
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+      comparisonForm(f, number);
+      break;
+    case 55: {
+      const bool a = truth(f.tok[3]), b = truth(f.tok[5]);
+      bindString(t, boolText(f.tok[4] == "or" ? (a || b) : (a && b)));
+      break;
+    }
+    case 56: {
+      const std::string a = evalSTRING(f.tok[3], true);  // a's warning comes first
+      const std::string b = evalSTRING(f.tok[5], true);
+      bindString(t, keepStringSize(a + b, "cat"));
+      break;
+    }
+    case 57:
+      triple2relnameForm(f);
+      break;
+    case 58:
+      setAlgebraForm(f, SetOp::unite);
+      break;
+    case 59:
+      setConstructorForm(f);
+      break;
+    case 60:
+      if (f.tok[5] == "ID") {
+        if (Globals::verbal()) std::cout << "Special case of s = R - ID\n";
+        assignRelSubtractID(t, f.tok[3]);
+      } else {
+        setAlgebraForm(f, SetOp::subtract);
+      }
+      break;
+    case 61:
+      setAlgebraForm(f, SetOp::intersect);
+      break;
+    case 63:
+      affixForm(f, true);
+      break;
+    case 64:
+      affixForm(f, false);
+      break;
+    case 66:
+      bindString(t, unquote(f.tok[3]));
+      break;
+    case 67:
+      bindString(t, STRINGVarValue(findSTRINGVar(f.tok[3])));
+      break;
+    case 68:
+      bindString(t, f.tok[3]);
+      break;
+    case 69:
+      bindSet(t, evalSetAsTempCanWarn(f.tok[3], false));
+      break;
+    case 70:
+      bindSet(t, evalSetAsTempCanWarn(f.tok[3], true));
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace asgnop
+}  // namespace KalcModule
