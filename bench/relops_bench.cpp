@@ -150,22 +150,21 @@ void timeOp(const Options& o, const std::string& graph, const std::string& name,
 
 int64_t resultCount() { return Globals::relCount()[nameTab::nameNum("res")]; }
 
-// Union the way the evaluator does it: append both operands under the result, then delete the
-// duplicates among the appended tuples.
-int64_t unionOf(NameNum a, NameNum b, NameNum res) {
-  const int32_t n = Globals::DBSize();
-  for (int32_t i = 1; i <= n; ++i) {
-    const NameNum r = Globals::DBRel()[i];
-    if (r == a || r == b) Globals::appendTuple(res, Globals::DBSrc()[i], Globals::DBTrg()[i]);
-  }
-  KalcModule::deleteDuplicateTuples(n + 1);
-  return Globals::DBSize() - n;
+// Union through the evaluator's own form (res = calls + refs): both operands appended under the
+// result, then the duplicates among the appended tuples deleted.
+int64_t unionOf() {
+  KalcModule::TokenArray t;
+  const char* words[] = {"res", "=", "calls", "+", "refs"};
+  for (int k = 0; k < 5; ++k) t[k + 1] = words[k];
+  bool ok = true;
+  KalcModule::assignOpCommands(t, 5, ok);
+  return ok ? resultCount() : -1;
 }
 
 void twoOperandOps(const Options& o, const std::string& graph) {
   const NameNum calls = nameTab::nameNum("calls"), refs = nameTab::nameNum("refs");
   const NameNum res = nameTab::nameNum("res");
-  timeOp(o, graph, "union", [&] { return unionOf(calls, refs, res); });
+  timeOp(o, graph, "union", [] { return unionOf(); });
   timeOp(o, graph, "intersection", [&] {
     bool l = false, r = false;
     KalcModule::relMerge("^", res, calls, refs, l, r);
