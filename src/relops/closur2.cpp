@@ -8,6 +8,7 @@
 // thrown away with the other working tuples. Whether a pair is in the closure is looked up in
 // a table of pairs by value, so an iteration costs its delta and its candidates, never the
 // size of the closure so far: a long chain stays linear in its result.
+#include <algorithm>
 #include <iostream>
 #include <new>
 
@@ -16,28 +17,27 @@
 #include "relops/tuplesort.h"
 
 namespace {
-// The pairs found so far, by value, in an open-addressing table. A pair is pending from the
-// moment it is chosen as new until its delta joins the closure in the next iteration; then it
-// carries the closure bit. Name numbers are below 2^31, so bit 63 of a key is free and no key
-// is 0 (the empty slot).
-const uint64_t inClosure = uint64_t{1} << 63;
-
+// Every pair found so far (the closure and the delta), by value, in an open-addressing table.
+// Name numbers are below 2^31, so no key is 0, the empty slot.
 struct {
   std::vector<uint64_t> slots, spare;  // both kept between calls: no fresh pages each time
   uint64_t capacity = 0;               // a power of two; slots[0 .. capacity - 1] are in use
   int logCapacity = 0;
   uint64_t used = 0;
+  // The pairs chosen as the next delta, in the order chosen (from the end of the table), and
+  // their count; kept to check the delta against when it joins the closure.
+  std::vector<uint64_t> chosen;
+  int32_t chosenCount = 0;
 } pairs;
 
 inline uint64_t slotOf(uint64_t key) {
   return (key * 0x9E37'79B9'7F4A'7C15ull) >> (64 - pairs.logCapacity);
 }
 
-// The slot holding key (with or without the closure bit), or the empty slot where it belongs.
+// The slot holding key, or the empty slot where it belongs.
 inline uint64_t findSlot(uint64_t key) {
   uint64_t i = slotOf(key);
-  while (pairs.slots[i] != 0 && (pairs.slots[i] & ~inClosure) != key)
-    i = (i + 1) & (pairs.capacity - 1);
+  while (pairs.slots[i] != 0 && pairs.slots[i] != key) i = (i + 1) & (pairs.capacity - 1);
   return i;
 }
 
@@ -67,7 +67,7 @@ void growPairs() {
   for (uint64_t i = 0; i < oldCapacity; ++i) {
     const uint64_t entry = pairs.spare[i];
     if (entry != 0) {
-      pairs.slots[findSlot(entry & ~inClosure)] = entry;
+      pairs.slots[findSlot(entry)] = entry;
       ++pairs.used;
     }
   }
@@ -83,6 +83,42 @@ inline void prefetchSlot(NameNum source, NameNum target) {
 inline void insertAt(uint64_t slot, uint64_t entry) {
   pairs.slots[slot] = entry;
   ++pairs.used;
+  growPairs();
+}
+
+void choose(uint64_t pair) {
+  if (static_cast<int64_t>(pairs.chosen.size()) <= pairs.chosenCount) {
+    try {
+      pairs.chosen.resize(pairs.chosen.size() + 1'000'000);
+    } catch (const std::bad_alloc&) {
+      Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
+    }
+  }
+  pairs.chosen[pairs.chosenCount++] = pair;
+}
+
+// A delta pair already in the closure means the table was corrupted: nothing may be computed
+// from it any more. Called when the delta differs from the pairs chosen for it. The message
+// tells whether the first such pair, in pair order, is the delta's last.
+void checkDelta(int32_t deltaStart, int32_t g) {
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  std::vector<uint64_t> chosen(pairs.chosen.begin(), pairs.chosen.begin() + pairs.chosenCount);
+  std::sort(chosen.begin(), chosen.end());
+  uint64_t lastPair = 0, firstClash = ~uint64_t{0};
+  for (int32_t p = deltaStart; p < deltaStart + g; ++p) {
+    const uint64_t pair = TupleSort::key(src[p], trg[p]);
+    lastPair = std::max(lastPair, pair);
+    const uint64_t slot = findSlot(pair);
+    if (pairs.slots[slot] == 0)
+      insertAt(slot, pair);  // keep the table in step with what the closure now holds
+    else if (!std::binary_search(chosen.begin(), chosen.end(), pair))
+      firstClash = std::min(firstClash, pair);
+  }
+  if (firstClash == ~uint64_t{0}) return;
+  std::cout << (firstClash < lastPair ? "###ERROR: Bug in Transitive Closure (1)\n"
+                                      : "###ERROR: Bug in Transitive Closure (2)\n");
+  Globals::stopNow(255);
 }
 
 // Moves tuple p to relation `to`, keeping the per-relation counts in step.
@@ -147,42 +183,37 @@ void transitiveClosure2(NameNum result, NameNum relation) {
       i = last + 1;
     }
 
-    // The delta joins the closure. A delta pair is never in the closure already unless the
-    // table was corrupted; then nothing may be computed from it any more. The message tells
-    // whether the first such pair, in pair order, is the delta's last.
-    uint64_t lastPair = 0, firstClash = ~uint64_t{0};
+    // The delta joins the closure. Its pairs were chosen, from the end of the table, as not
+    // yet found; compaction has kept their order, so the delta read from its first tuple is the
+    // chosen list read backwards. The first delta, R's pairs, enters the table of pairs here.
     const int32_t deltaEnd = deltaStart + g - 1;
-    for (int32_t p = deltaStart; p <= deltaEnd; ++p) {
-      if (p + lookAhead <= deltaEnd) prefetchSlot(src[p + lookAhead], trg[p + lookAhead]);
-      const uint64_t pair = TupleSort::key(src[p], trg[p]);
-      lastPair = std::max(lastPair, pair);
-      const uint64_t slot = findSlot(pair);
-      if (pairs.slots[slot] & inClosure) firstClash = std::min(firstClash, pair);
-      if (pairs.slots[slot] == 0) {
-        insertAt(slot, pair | inClosure);
-        growPairs();
-      } else {
-        pairs.slots[slot] |= inClosure;
+    if (c == 0) {
+      for (int32_t p = deltaStart; p <= deltaEnd; ++p) {
+        if (p + lookAhead <= deltaEnd) prefetchSlot(src[p + lookAhead], trg[p + lookAhead]);
+        const uint64_t pair = TupleSort::key(src[p], trg[p]);
+        const uint64_t slot = findSlot(pair);
+        if (pairs.slots[slot] == 0) insertAt(slot, pair);
       }
-    }
-    if (firstClash != ~uint64_t{0}) {
-      std::cout << (firstClash < lastPair ? "###ERROR: Bug in Transitive Closure (1)\n"
-                                          : "###ERROR: Bug in Transitive Closure (2)\n");
-      Globals::stopNow(255);
+    } else {
+      bool asChosen = pairs.chosenCount == g;
+      for (int32_t p = deltaStart; asChosen && p <= deltaEnd; ++p)
+        asChosen = TupleSort::key(src[p], trg[p]) == pairs.chosen[deltaEnd - p];
+      if (!asChosen) checkDelta(deltaStart, g);
     }
     for (int32_t p = deltaStart; p <= deltaEnd; ++p) relabel(rel, counts, p, closureName);
     c += g;
 
-    // Of each group of equal candidates not in the closure, the last one appended becomes a
-    // delta tuple: walking from the end, the first copy met is chosen and marks the pair.
+    // Of each group of equal candidates not yet found, the last one appended becomes a delta
+    // tuple: walking from the end, the first copy met is chosen and enters the table of pairs.
     g = 0;
+    pairs.chosenCount = 0;
     for (int32_t p = Globals::DBSize(); p > top; --p) {
       if (p - lookAhead > top) prefetchSlot(src[p - lookAhead], trg[p - lookAhead]);
       const uint64_t pair = TupleSort::key(src[p], trg[p]);
       const uint64_t slot = findSlot(pair);
       if (pairs.slots[slot] != 0) continue;
       insertAt(slot, pair);
-      growPairs();
+      choose(pair);
       relabel(rel, counts, p, deltaName);
       ++g;
     }
