@@ -48,10 +48,18 @@ void sizePairs(uint64_t capacity) {
   pairs.capacity = uint64_t{1} << log;
   pairs.logCapacity = log;
   pairs.used = 0;
-  try {
-    if (pairs.slots.size() < pairs.capacity) pairs.slots.resize(pairs.capacity);
-  } catch (const std::bad_alloc&) {
-    Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
+  if (pairs.slots.size() < pairs.capacity) {
+    // The old entries are not kept: fresh storage, advised before it is first written.
+    std::vector<uint64_t> fresh;
+    try {
+      fresh.reserve(pairs.capacity);
+    } catch (const std::bad_alloc&) {
+      Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
+    }
+    Globals::adviseLargePages(fresh.data(), pairs.capacity * sizeof(uint64_t));
+    fresh.resize(pairs.capacity);
+    pairs.slots.swap(fresh);
+    return;
   }
   std::fill(pairs.slots.begin(), pairs.slots.begin() + static_cast<int64_t>(pairs.capacity), 0);
 }
