@@ -1,10 +1,14 @@
 // bench/relops_bench.cpp: times the relational operations in process on generated fact bases.
 //
 // Usage: relops_bench [--sizes 100000,1000000] [--reps N] [--only a,b,...]
-// For every size it builds, deterministically, a random graph, a layered DAG and a set of long
-// chains (relation "calls", plus a relation "refs" beside the random graph for the two-operand
-// operations), runs each operation --reps times and prints the median time and the number of
-// result pairs. The fact base is put back after every run (not timed), so the runs are alike.
+// For every size it builds, deterministically, a random graph (relation "calls" over twice as
+// many nodes as edges, and "refs" beside it for the two-operand operations), a layered DAG (35
+// layers, one edge from each node to the next layer) and chains of 1,000 edges (size / 100
+// edges in all), runs each operation --reps times and prints the first run's time, the median
+// and the median CPU time (ms), and the number of result pairs. The fact base is put back
+// after every run (not timed), so the runs are alike; the first run also pays for growing the
+// tables. "append20M" (first, unless --only leaves it out) times
+// appending 20 million tuples to the fresh table.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
