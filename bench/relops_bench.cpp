@@ -7,8 +7,8 @@
 // edges in all), runs each operation --reps times and prints the first run's time, the median
 // and the median CPU time (ms), and the number of result pairs. The fact base is put back
 // after every run (not timed), so the runs are alike; the first run also pays for growing the
-// tables. "append20M" (first, unless --only leaves it out) times
-// appending 20 million tuples to the fresh table.
+// tables. "append20M" (first, unless --only leaves it out) times appending 20 million tuples
+// to the fresh table.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
