@@ -1,6 +1,10 @@
 // factbase/globals.cpp: the tuple table, shared scratch arrays and option flags.
 #include "factbase/globals.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -21,13 +25,32 @@ struct {
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 
+// DBMax grows by its fixed step, but the storage behind an array is reserved ahead in address
+// space (twice what it had): a step then only writes its new entries instead of moving the
+// whole array, and pages never written cost no memory. Growing to 20 million tuples one step
+// at a time would otherwise copy every array about twenty times. The new storage is advised
+// before the old entries are copied in, so that the copy gets large pages too.
+void reserveAhead(std::vector<int32_t>& v, size_t n) {
+  if (v.capacity() >= n) return;
+  std::vector<int32_t> grown;
+  try {
+    grown.reserve(std::max(n, 2 * v.capacity()));
+  } catch (const std::bad_alloc&) {
+    grown.reserve(n);  // no room to reserve ahead: take what the step needs
+  }
+  Globals::adviseLargePages(grown.data(), grown.capacity() * sizeof(int32_t));
+  grown.assign(v.begin(), v.end());
+  v.swap(grown);
+}
+
 void sizeDBArrays() {
   try {
     const size_t n = static_cast<size_t>(state.DBMax) + 1;
-    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) v->resize(n);
-    for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
-                    &state.DBSortTemp2})
+    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg, &state.DBOpTemp1, &state.DBOpTemp2,
+                    &state.DBOpTemp3, &state.DBSortTemp1, &state.DBSortTemp2}) {
+      reserveAhead(*v, n);
       v->resize(n);
+    }
   } catch (const std::bad_alloc&) {
     Globals::outOfMemory("***Error: Kalc can't allocate memory for more tuples");
   }
@@ -130,6 +153,18 @@ void stopNow(int status) {
   std::cout.flush();
   std::cerr.flush();
   std::_Exit(status);
+}
+
+void adviseLargePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t pageSize = 4096, start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t from = (start + pageSize - 1) & ~(pageSize - 1);
+  const uintptr_t to = (start + bytes) & ~(pageSize - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 void outOfMemory(const char* message) {

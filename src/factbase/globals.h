@@ -1,6 +1,7 @@
 // factbase/globals.h: the tuple table, the scratch arrays the relational operations share,
 // the name-sized work arrays, the shared I/O buffer and the process-wide option flags.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,10 @@ struct FatalError {
 // Ends the process at once (after flushing the standard streams), past every guard: for an
 // internal inconsistency after which no command may run.
 [[noreturn]] void stopNow(int status = 255);
+// Asks the system for large pages behind a big array before it is first written (where the
+// system offers them on request): the first writes into millions of new entries then take a
+// few thousand page faults instead of hundreds of thousands. Only a hint; contents unchanged.
+void adviseLargePages(void* data, size_t bytes);
 // Writes message and a line end on standard error and stops (status 255): a store could not grow.
 [[noreturn]] void outOfMemory(const char* message);
 }  // namespace Globals

@@ -25,6 +25,7 @@
 #include "interp/params.h"
 #include "query/query.h"
 #include "relops/relops.h"
+#include "relops/tuplesort.h"
 
 namespace {
 const char* const virtualFile = "$ KALC VIRTUAL FILE";
@@ -77,6 +78,7 @@ void init() {
   Globals::init();
   nameTab::init();
   Pigeon::init();
+  TupleSort::init();
   fileMgr::init();
   TAScan::init();
   Prefixes::init();

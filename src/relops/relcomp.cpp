@@ -1,18 +1,95 @@
-// relops/relcomp.cpp: composition and projection (not built yet: reported as unavailable).
+// relops/relcomp.cpp: composition (a sort-merge join of two relations on the tuple table) and
+// the two projections of a set through a relation (one scan against a mark array each).
+#include <iomanip>
 #include <iostream>
 
+#include "factbase/globals.h"
 #include "relops/relops.h"
+#include "relops/tuplesort.h"
 
 namespace KalcModule {
-void relComposition(NameNum, NameNum, NameNum) {
-  std::cerr << "***Sorry, composition is not available in this build\n";
+namespace {
+std::string padRight(std::string_view s, size_t width) {
+  std::string r(s);
+  if (r.size() < width) r.append(width - r.size(), ' ');
+  return r;
 }
-SetHandle srcDotRel(SetHandle, std::string_view) {
-  std::cerr << "***Sorry, projection is not available in this build\n";
-  return sets::newEmptySet();
+
+// s . R (forward) or R . s: the names reached from the marked end of R's tuples.
+SetHandle project(SetHandle s, std::string_view relationText, bool forward) {
+  const std::string relation(relationText);  // interning may move the text the view is into
+  const NameNum r = nameTab::nameNum(relation);
+  const SetHandle result = sets::newEmptySet();
+  if (!sets::isMember(r, relNames())) {
+    std::cerr << "***Sorry, '" << relation << "' is not a relation\n";
+    return result;
+  }
+  const int32_t names = nameTab::nameCount();
+  auto& from = Globals::nameTemp1();
+  auto& reached = Globals::nameTemp2();
+  sets::list2array(s, from, names);
+  std::fill(reached.begin() + 1, reached.begin() + 1 + names, 0);
+  const auto& rel = Globals::DBRel();
+  const auto& near = forward ? Globals::DBSrc() : Globals::DBTrg();
+  const auto& far = forward ? Globals::DBTrg() : Globals::DBSrc();
+  const int32_t size = Globals::DBSize();
+  for (int32_t i = 1; i <= size; ++i)
+    if (rel[i] == r && from[near[i]]) reached[far[i]] = 1;
+  sets::array2list(reached, names, result);
+  return result;
 }
-SetHandle relDotTrg(std::string_view, SetHandle) {
-  std::cerr << "***Sorry, projection is not available in this build\n";
-  return sets::newEmptySet();
+}  // namespace
+
+void relComposition(NameNum result, NameNum left, NameNum right) {
+  const int32_t oldSize = Globals::DBSize();
+  auto& l = Globals::DBOpTemp1();
+  auto& r = Globals::DBOpTemp2();
+  const int32_t m = collectRelIndex(left, l);
+  const int32_t n = collectRelIndex(right, r);
+  // Left by target carrying its source, right by source carrying its target: the join reads
+  // only these keys.
+  auto& lk = TupleSort::keyBuffer(1, m);
+  auto& rk = TupleSort::keyBuffer(2, n);
+  TupleSort::sortPositions(l, m, lk, Globals::DBTrg(), Globals::DBSrc(), false);
+  TupleSort::sortPositions(r, n, rk, Globals::DBSrc(), Globals::DBTrg(), false);
+
+  const bool progress = Globals::progress();
+  int32_t added = 0;
+  int32_t j = 1, i = 1;  // j over the left list, i over the right list
+  while (j <= m && i <= n) {
+    const NameNum leftKey = TupleSort::high(lk[j]), rightKey = TupleSort::high(rk[i]);
+    if (leftKey < rightKey) {
+      while (j <= m && TupleSort::high(lk[j]) < rightKey) ++j;
+      continue;
+    }
+    if (rightKey < leftKey) {
+      while (i <= n && TupleSort::high(rk[i]) < leftKey) ++i;
+      continue;
+    }
+    int32_t k = j, last = i;
+    while (k < m && TupleSort::high(lk[k + 1]) == leftKey) ++k;
+    while (last < n && TupleSort::high(rk[last + 1]) == leftKey) ++last;
+    for (int32_t a = j; a <= k; ++a) {
+      const NameNum x = TupleSort::low(lk[a]);
+      for (int32_t b = i; b <= last; ++b) {
+        const NameNum z = TupleSort::low(rk[b]);
+        Globals::appendTuple(result, x, z);
+        if (progress && ++added % 1000 == 0)
+          std::cout << std::setw(3) << added << " " << padRight(nameTab::numName(x), 25) << " "
+                    << nameTab::numName(z) << "\n";
+      }
+    }
+    j = k + 1;
+    i = last + 1;
+  }
+  if (Globals::verbal())
+    std::cout << "   Added " << Globals::DBSize() - oldSize << " tuples. DBSize is "
+              << Globals::DBSize() << "\n";
+  sets::insertIntoSet(relNames(), result);
+  deleteDuplicateTuples(oldSize + 1);
 }
+
+SetHandle srcDotRel(SetHandle s, std::string_view relation) { return project(s, relation, true); }
+
+SetHandle relDotTrg(std::string_view relation, SetHandle s) { return project(s, relation, false); }
 }  // namespace KalcModule

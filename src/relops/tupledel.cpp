@@ -1,11 +1,12 @@
 // relops/tupledel.cpp: tuple deletion. Every deletion walks a range once, decides per tuple
 // whether it stays, and moves the survivors down in their order.
+#include <algorithm>
 #include <iomanip>
 #include <iostream>
 
 #include "factbase/globals.h"
-#include "factbase/pigeon.h"
 #include "relops/relops.h"
+#include "relops/tuplesort.h"
 
 namespace KalcModule {
 namespace {
@@ -64,25 +65,27 @@ void deleteDuplicateTuples(int32_t from) {
   const int32_t size = Globals::DBSize();
   if (from <= 0 || from > size) return;
   const int32_t n = size - from + 1;
+  const auto& rel = Globals::DBRel();
   auto& list = Globals::DBOpTemp2();
-  for (int32_t k = 1; k <= n; ++k) list[k] = from + k - 1;
-  auto& work = Globals::DBSortTemp1();
-  auto& links = Globals::DBSortTemp2();
-  auto& heads = Globals::nameTemp1();
-  Pigeon::PigeonHoleSort(Globals::DBTrg(), n, list, work, heads, links);
-  Pigeon::PigeonHoleSort(Globals::DBSrc(), n, list, work, heads, links);
-  Pigeon::PigeonHoleSort(Globals::DBRel(), n, list, work, heads, links);
-  auto& rel = Globals::DBRel();
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  // Equal tuples are adjacent and in increasing position order: mark all but the last. The
-  // mark is on a separate array so that the next comparison still sees the relation.
-  auto& doomed = Globals::DBSortTemp1();
-  for (int32_t k = 1; k <= n; ++k) doomed[list[k]] = 0;
-  for (int32_t k = 1; k < n; ++k) {
-    const int32_t p = list[k], q = list[k + 1];
-    if (rel[p] == rel[q] && src[p] == src[q] && trg[p] == trg[q]) doomed[p] = 1;
+  bool oneRelation = true;
+  for (int32_t k = 1; k <= n; ++k) {
+    list[k] = from + k - 1;
+    oneRelation = oneRelation && rel[list[k]] == rel[from];
   }
+  // By (relation, source, target), equal tuples in increasing position order. The usual range,
+  // one operation's result, has a single relation and needs no pass for it.
+  auto& keys = TupleSort::keyBuffer(1, n);
+  if (oneRelation)
+    TupleSort::sortPositions(list, n, keys, Globals::DBSrc(), Globals::DBTrg(), true);
+  else
+    TupleSort::sortByTriple(list, n, keys);
+  // Mark all but the last of each group of equal tuples. The mark is kept apart from the tuple
+  // so that its relation still counts when it goes.
+  auto& doomed = Globals::DBSortTemp1();
+  std::fill(doomed.begin() + from, doomed.begin() + size + 1, 0);
+  for (int32_t k = 1; k < n; ++k)
+    if (keys[k] == keys[k + 1] && (oneRelation || rel[list[k]] == rel[list[k + 1]]))
+      doomed[list[k]] = 1;
   compact(from, [&](int32_t j) { return doomed[j] == 0; });
 }
 
@@ -99,37 +102,47 @@ void removeSetFromDB(SetHandle s) {
   verbalDeleted(removed);
 }
 
+// The pair and slice deletions test membership through mark arrays rather than walking the
+// sets for every tuple: the same tuples go, in one pass over the table.
 void removeSetsFromDB(SetHandle s1, SetHandle s2, std::string_view keep) {
   const NameNum kept = nameTab::nameNum(keep);
+  auto& from = Globals::nameTemp1();
+  auto& to = Globals::nameTemp2();
+  sets::list2array(s1, from, nameTab::nameCount());
+  sets::list2array(s2, to, nameTab::nameCount());
   const auto& rel = Globals::DBRel();
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
     if (progress && j % 1000 == 0) progressLine(j);
-    return rel[j] == kept || !sets::isMember(src[j], s1) || !sets::isMember(trg[j], s2);
+    return rel[j] == kept || !from[src[j]] || !to[trg[j]];
   });
   verbalDeleted(removed);
 }
 
 void sliceSetFromDB(SetHandle s) {
+  auto& marks = Globals::nameTemp1();
+  sets::list2array(s, marks, nameTab::nameCount());
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
     if (progress && j % 1000 == 0) progressLine(j);
-    return sets::isMember(src[j], s) && sets::isMember(trg[j], s);
+    return marks[src[j]] && marks[trg[j]];
   });
   verbalDeleted(removed);
 }
 
 void wsliceSetFromDB(SetHandle s) {
+  auto& marks = Globals::nameTemp1();
+  sets::list2array(s, marks, nameTab::nameCount());
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
     if (progress && j % 1000 == 0) progressLine(j);
-    return sets::isMember(src[j], s) || sets::isMember(trg[j], s);
+    return marks[src[j]] || marks[trg[j]];
   });
   verbalDeleted(removed);
 }
