@@ -20,7 +20,7 @@ namespace {
 // Every pair found so far (the closure and the delta), by value, in an open-addressing table.
 // Name numbers are below 2^31, so no key is 0, the empty slot.
 struct {
-  std::vector<uint64_t> slots, spare;  // both kept between calls: no fresh pages each time
+  std::vector<uint64_t> slots, spare;  // kept between calls while small (releasePairs)
   uint64_t capacity = 0;               // a power of two; slots[0 .. capacity - 1] are in use
   int logCapacity = 0;
   uint64_t used = 0;
@@ -129,6 +129,17 @@ void checkDelta(int32_t deltaStart, int32_t g) {
   Globals::stopNow(255);
 }
 
+// The table of pairs is kept for the next closure while it is small; a large one (a closure
+// of millions of pairs) is given back rather than held for the rest of the run.
+void releasePairs() {
+  const size_t keep = size_t{1} << 20;  // 8 MiB of slots
+  if (pairs.slots.capacity() > keep) std::vector<uint64_t>().swap(pairs.slots);
+  if (pairs.spare.capacity() > keep) std::vector<uint64_t>().swap(pairs.spare);
+  if (pairs.chosen.capacity() > keep) std::vector<uint64_t>().swap(pairs.chosen);
+  pairs.capacity = 0;
+  pairs.used = 0;
+}
+
 // Moves tuple p to relation `to`, keeping the per-relation counts in step.
 inline void relabel(std::vector<NameNum>& rel, std::vector<int32_t>& counts, int32_t p,
                     NameNum to) {
@@ -230,6 +241,7 @@ void transitiveClosure2(NameNum result, NameNum relation) {
 
   // Every candidate of the last iteration was dropped: the closure ends the table.
   for (int32_t p = base + 1; p <= base + c; ++p) relabel(rel, counts, p, result);
+  releasePairs();
   if (Globals::verbal())
     std::cout << "   Added " << c << " tuples. DBSize is " << Globals::DBSize() << "\n";
 }
