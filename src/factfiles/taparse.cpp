@@ -1,19 +1,43 @@
-// factfiles/taparse.cpp: the fact-base readers and writers (not built yet: reported as
-// unavailable).
-#include <iostream>
+// factfiles/taparse.cpp: the RSF reader.
+#include "factfiles/taparse.h"
 
-#include "factfiles/rsf.h"
+#include "factbase/predef.h"
+#include "factfiles/tascan.h"
 
-namespace KalcModule {
-namespace {
-void unavailable(const char* word) {
-  std::cerr << "***Sorry, '" << word << "' is not available in this build\n";
+namespace TAParse {
+void init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  TAScan::init();
 }
-}  // namespace
-void getdb(const std::string&, bool clearFirst) { unavailable(clearFirst ? "getdb" : "adddb"); }
-void putdb(const std::string&) { unavailable("putdb"); }
-void relToFile(NameNum, const std::string&) { unavailable("relToFile"); }
-void appendRelToFile(const std::string&, const std::string&) { unavailable("appendRelToFile"); }
-void ogetdb(const std::string&, bool clearFirst) { unavailable(clearFirst ? "ogetdb" : "oadddb"); }
-void oputdb(const std::string&) { unavailable("oputdb"); }
-}  // namespace KalcModule
+
+bool ParseRSF(const std::string& fileName, InsertProc insert) {
+  init();
+  TAScan::Reset();
+  if (!TAScan::Open(fileName)) return false;
+  TAScan::RawScan();
+  TAScan::Scan();
+  const NameNum eof = Predef::taEOF;
+  for (;;) {
+    if (TAScan::token().kind == eof) break;
+    const NameNum relation = TAScan::token().kind;
+    TAScan::Scan();
+    if (TAScan::token().kind == eof) {
+      TAScan::errorAt() << "]: EOF unexpected\n";
+      break;
+    }
+    const NameNum source = TAScan::token().kind;
+    TAScan::Scan();
+    if (TAScan::token().kind == eof) {
+      TAScan::errorAt() << "]: Header or EOF unexpected\n";
+      break;
+    }
+    const NameNum target = TAScan::token().kind;
+    TAScan::Scan();  // the next relation becomes current before the tuple is stored
+    insert(source, relation, target);
+  }
+  TAScan::Close();
+  return true;
+}
+}  // namespace TAParse

@@ -15,6 +15,8 @@
 #include "factbase/ropepool.h"
 #include "factbase/sets.h"
 #include "factbase/storage.h"
+#include "factfiles/taoutput.h"
+#include "factfiles/taparse.h"
 #include "factfiles/tascan.h"
 #include "interp/evalreg.h"
 #include "interp/filectl.h"
@@ -76,6 +78,8 @@ void init() {
   Pigeon::init();
   fileMgr::init();
   TAScan::init();
+  TAParse::init();
+  TAOutput::init();
   Prefixes::init();
   Msg::init();
   EvalRegistry::init();
