@@ -1,6 +1,8 @@
 // factbase/globals.cpp: the tuple table, shared scratch arrays and option flags.
 #include "factbase/globals.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -16,18 +18,18 @@ struct {
   int32_t DBSize = 0, DBMax = 400'000, maxNames = 100'000;
   int32_t commandLinesMax = 200;
   std::unique_ptr<unsigned char[]> IOBuffer;
-  bool verbal = false, progress = false, timing = false, echoCommands = false,
-       debugging = false, optimize = true;
+  bool verbal = false, progress = false, timing = false, echoCommands = false, debugging = false,
+       optimize = true;
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 
 void sizeDBArrays() {
   try {
     const size_t n = static_cast<size_t>(state.DBMax) + 1;
-    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) v->resize(n);
+    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) Globals::resizeArray(*v, n);
     for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
                     &state.DBSortTemp2})
-      v->resize(n);
+      Globals::resizeArray(*v, n);
   } catch (const std::bad_alloc&) {
     Globals::outOfMemory("***Error: Kalc can't allocate memory for more tuples");
   }
@@ -96,9 +98,9 @@ std::vector<int32_t>& nameTemp2() { return state.nameTemp2; }
 int32_t maxNames() { return state.maxNames; }
 
 void setMaxNames(int32_t newMax) {
-  state.nameTemp1.resize(static_cast<size_t>(newMax) + 1);
-  state.nameTemp2.resize(static_cast<size_t>(newMax) + 1);
-  state.relCount.resize(static_cast<size_t>(newMax) + 1);
+  resizeArray(state.nameTemp1, static_cast<size_t>(newMax) + 1);
+  resizeArray(state.nameTemp2, static_cast<size_t>(newMax) + 1);
+  resizeArray(state.relCount, static_cast<size_t>(newMax) + 1);
   state.maxNames = newMax;
 }
 
@@ -123,6 +125,19 @@ void setSortChoice(SortChoice c) { state.sortChoice = c; }
 bool usePigeonSort() { return state.sortChoice == SortChoice::pigeonSort; }
 bool useHeapSort() { return state.sortChoice == SortChoice::heapSort; }
 bool useUnixSort() { return state.sortChoice == SortChoice::unixSort; }
+
+void adviseHugePages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // Only whole 2 MB pages inside the block can be huge; the advice is a hint and may be refused.
+  const uintptr_t huge = uintptr_t{2} << 20;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
 
 void stop(int number) { throw FatalError{number}; }
 

@@ -1,6 +1,8 @@
 // factbase/globals.h: the tuple table, the scratch arrays the relational operations share,
 // the name-sized work arrays, the shared I/O buffer and the process-wide option flags.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +82,26 @@ void setSortChoice(SortChoice c);
 bool usePigeonSort();
 bool useHeapSort();
 bool useUnixSort();
+
+// Re-sizes a store's array to n entries keeping its contents (new entries are fill). A large
+// array is reserved first and advised onto huge pages where the platform has them: touching
+// hundreds of megabytes page by page costs more than loading the data that fills them. Throws
+// std::bad_alloc like std::vector::resize; capacity grows at least twofold, as resize's does.
+constexpr size_t hugeArrayBytes = size_t{4} << 20;
+void adviseHugePages(void* p, size_t bytes);
+template <class T>
+void resizeArray(std::vector<T>& v, size_t n, const T& fill = T()) {
+  if (n <= v.capacity() || n * sizeof(T) < hugeArrayBytes) {
+    v.resize(n, fill);
+    return;
+  }
+  std::vector<T> grown;
+  grown.reserve(std::max(n, 2 * v.size()));
+  adviseHugePages(grown.data(), grown.capacity() * sizeof(T));
+  grown.insert(grown.end(), v.begin(), v.end());
+  grown.resize(n, fill);
+  v.swap(grown);
+}
 
 // Ending the program. FatalError is thrown by stop(); the command loop's guarded commands catch
 // it and go on, everything else lets it reach main, which ends with its status.

@@ -14,6 +14,10 @@ void init();
 // Lookup-or-insert. Texts longer than 255 characters are cut to 255 (callers keep names within
 // that limit; longer texts are long strings).
 NameNum nameNum(std::string_view text);
+// nameNum of texts[0 .. n - 1] in this order into out[0 .. n - 1]: the same numbers, the same
+// table and the same messages as n calls of nameNum, but faster on a large table because the
+// memory accesses of neighbouring lookups overlap. The texts must not point into the table.
+void nameNums(const std::string_view* texts, int32_t n, NameNum* out);
 // The name number of text, or 0 when it is not interned; interns nothing.
 NameNum findName(std::string_view text);
 // The text of name n (1 .. nameCount). The view points into the character store: it is valid
