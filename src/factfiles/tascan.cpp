@@ -43,16 +43,82 @@ struct {
   int32_t lineNo = 0;
   std::vector<char> tokenBuffer;  // maxTokenLength characters and a zero byte
   int32_t tokenCursor = 0;
+  bool zeroInToken = false;  // the token collected so far holds a byte 0
   std::array<IncludeEntry, TAScan::maxIncludeDepth + 1> includeStack;  // 1 .. includeTop
   int32_t includeTop = 0;
   std::array<uint8_t, 256> char2CodeNo{};
   std::array<NameNum, 256> specChar2num{};
   // Bytes that continue the fast runs: a word (class 3 but the backslash), the inside of a
   // quoted string (anything but the two quotes, line feed, backslash and 26), a comment
-  // (anything but line feed, form feed and 26).
+  // (anything but line feed, form feed and 26). Byte 0 stops the word and string runs too, so
+  // a name cut by it is noticed without searching every token.
   std::array<bool, 256> wordRun{}, quotedRun{}, commentRun{};
   TAScan::Token token, nextToken;
 } state;
+
+// A recently named text, for deferred naming: relation names and popular entities repeat
+// from tuple to tuple, and a hit here costs less than a lookup in the large name table.
+struct RecentName {
+  uint64_t key = 0;  // 0: empty
+  NameNum name = 0;
+  uint8_t len = 0;
+  char text[51];
+};
+constexpr int32_t recentBits = 10;
+constexpr size_t recentMaxLength = sizeof(RecentName::text);
+
+inline uint64_t recentKey(std::string_view t) {
+  uint64_t a = 0, b = 0;
+  const size_t n = t.size();
+  std::memcpy(&a, t.data(), n < 8 ? n : 8);
+  if (n > 8) std::memcpy(&b, t.data() + n - 8, 8);
+  const uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ n;
+  return (h ^ (h >> 29)) | 1;
+}
+
+// Deferred naming: texts of tokens not yet interned, provisional kind -i for the i-th.
+struct {
+  bool on = false;
+  std::vector<RecentName> recent = std::vector<RecentName>(size_t{1} << recentBits);
+  std::vector<char> text;       // the texts, one after the other
+  std::vector<uint32_t> start;  // start[i]: offset of text i; start[count + 1]: end of the last
+  std::vector<NameNum> name;    // name[i]: the name number of text i, once named
+  std::vector<uint64_t> key;    // key[i]: recentKey of text i, 0 when too long to remember
+  std::vector<std::string_view> views;
+  int32_t count = 0, named = 0;
+} deferred;
+
+// Texts the scanner or a parser must recognise by kind as soon as they are scanned.
+bool namedAtOnce(std::string_view text) {
+  return text == "### EOF ###" || text == "INCLUDE" || text == ":";
+}
+
+// The kind of a token whose text is text: its name number, or under deferred naming a
+// provisional kind. Names are always made in the order of the tokens.
+NameNum kindOf(std::string_view text) {
+  if (!deferred.on || namedAtOnce(text)) {
+    TAScan::resolveNames();
+    return nameTab::nameNum(text);
+  }
+  uint64_t key = 0;
+  if (text.size() <= recentMaxLength) {
+    key = recentKey(text);
+    const RecentName& r = deferred.recent[key >> (64 - recentBits)];
+    if (r.key == key && r.len == text.size() && std::memcmp(r.text, text.data(), r.len) == 0)
+      return r.name;  // named before: nothing new is interned, so the order is kept
+  }
+  const int32_t i = ++deferred.count;
+  if (deferred.start.size() < static_cast<size_t>(i) + 2) {
+    deferred.start.resize(2 * static_cast<size_t>(i) + 2);
+    deferred.name.resize(2 * static_cast<size_t>(i) + 2);
+    deferred.key.resize(2 * static_cast<size_t>(i) + 2);
+  }
+  deferred.key[i] = key;
+  deferred.start[i] = static_cast<uint32_t>(deferred.text.size());
+  deferred.text.insert(deferred.text.end(), text.begin(), text.end());
+  deferred.start[i + 1] = static_cast<uint32_t>(deferred.text.size());
+  return -i;
+}
 
 enum : uint8_t {
   white = 0,
@@ -71,8 +137,9 @@ void buildTables() {
   state.char2CodeNo['"'] = state.char2CodeNo['\''] = quote;
   state.char2CodeNo[TAScan::sentinel] = sentinelClass;
   for (int b = 0; b < 256; ++b) {
-    state.wordRun[b] = state.char2CodeNo[b] == wordChar && b != '\\';
-    state.quotedRun[b] = b != '"' && b != '\'' && b != '\n' && b != '\\' && b != TAScan::sentinel;
+    state.wordRun[b] = state.char2CodeNo[b] == wordChar && b != '\\' && b != 0;
+    state.quotedRun[b] =
+        b != '"' && b != '\'' && b != '\n' && b != '\\' && b != TAScan::sentinel && b != 0;
     state.commentRun[b] = b != '\n' && b != '\f' && b != TAScan::sentinel;
   }
 }
@@ -155,16 +222,17 @@ inline void appendByte(unsigned char b) { append(&b, 1); }
 void finishToken() {
   char* const text = state.tokenBuffer.data();
   int32_t len = state.tokenCursor;
-  if (const void* zero = std::memchr(text, 0, static_cast<size_t>(len))) {
-    len = static_cast<int32_t>(static_cast<const char*>(zero) - text);
+  text[len] = '\0';
+  if (state.zeroInToken) {
+    len = static_cast<int32_t>(std::strlen(text));
     TAScan::errorAt() << "]: Zero byte inside a token: the name ends before it\n";
   }
   text[len] = '\0';
   if (len >= TAScan::maxLengthBeforeRope) {
     const int32_t k = RopePool::AllocAndStore(text, len + 1, 0);
-    state.nextToken.kind = nameTab::nameNum("$STR_" + std::to_string(k));
+    state.nextToken.kind = kindOf("$STR_" + std::to_string(k));
   } else {
-    state.nextToken.kind = nameTab::nameNum(std::string_view(text, static_cast<size_t>(len)));
+    state.nextToken.kind = kindOf(std::string_view(text, static_cast<size_t>(len)));
   }
 }
 
@@ -173,6 +241,7 @@ void scanWord(int32_t p) {
   unsigned char* const buf = state.buf;
   const auto& run = state.wordRun;
   state.tokenCursor = 0;
+  state.zeroInToken = buf[p] == 0;
   appendByte(buf[p++]);
   for (;;) {
     const int32_t start = p;
@@ -183,6 +252,12 @@ void scanWord(int32_t p) {
       if (!fullBlockEnd(p)) break;  // the end of the file ends the word
       nextBlock(p);
       p = 1;
+      continue;
+    }
+    if (b == 0) {
+      state.zeroInToken = true;
+      appendByte(0);
+      ++p;
       continue;
     }
     if (b != '\\') break;  // not consumed: examined again by the next scan
@@ -220,6 +295,7 @@ void scanQuoted(int32_t p) {
   const auto& run = state.quotedRun;
   const unsigned char closing = buf[p++];
   state.tokenCursor = 0;
+  state.zeroInToken = false;
   for (;;) {
     const int32_t start = p;
     while (run[buf[p]]) ++p;
@@ -229,7 +305,8 @@ void scanQuoted(int32_t p) {
       ++p;
       break;
     }
-    if (b == '"' || b == '\'') {
+    if (b == '"' || b == '\'' || b == 0) {
+      state.zeroInToken = state.zeroInToken || b == 0;
       appendByte(b);
       ++p;
       continue;
@@ -329,6 +406,7 @@ std::string directoryPart(const std::string& name) {
 // included one in its place.
 void includeDirective() {
   TAScan::RawScan();
+  TAScan::resolveNames();
   std::string t(nameTab::numName(state.token.kind));
   if (const int32_t k = RopePool::ropeNumberOf(t)) t = RopePool::rope(k).text();  // a long name
   const bool absolute = isAbsolute(t);
@@ -386,6 +464,10 @@ void init() {
 
 void Reset() {
   Close();
+  deferred.on = false;
+  deferred.count = deferred.named = 0;
+  deferred.text.clear();
+  for (RecentName& r : deferred.recent) r.key = 0;  // names may have been reset since
   nameTab::nameNum("=");
   nameTab::nameNum("(");
   nameTab::nameNum(")");
@@ -400,6 +482,7 @@ void Reset() {
 }
 
 bool Open(const std::string& fileName) {
+  resolveNames();
   state.lineNo = 1;
   state.fileName = fileName;
   state.fileNameNo = nameTab::nameNum(fileName);
@@ -486,6 +569,41 @@ void RawScan() {
 void Scan() {
   RawScan();
   if (state.token.kind == Predef::taINCLUDE) includeDirective();
+}
+
+void setDeferredNaming(bool on) {
+  resolveNames();
+  deferred.on = on;
+}
+
+void resolveNames() {
+  if (deferred.named == deferred.count) return;
+  const int32_t first = deferred.named + 1, n = deferred.count - deferred.named;
+  deferred.views.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i)
+    deferred.views[i] = std::string_view(deferred.text.data() + deferred.start[first + i],
+                                         deferred.start[first + i + 1] - deferred.start[first + i]);
+  nameTab::nameNums(deferred.views.data(), n, &deferred.name[first]);
+  for (int32_t i = 0; i < n; ++i) {
+    const uint64_t key = deferred.key[first + i];
+    if (key == 0) continue;
+    RecentName& r = deferred.recent[key >> (64 - recentBits)];
+    r.key = key;
+    r.name = deferred.name[first + i];
+    r.len = static_cast<uint8_t>(deferred.views[i].size());
+    std::memcpy(r.text, deferred.views[i].data(), r.len);
+  }
+  deferred.named = deferred.count;
+  for (Token* t : {&state.token, &state.nextToken})
+    if (t->kind < 0) t->kind = deferred.name[-t->kind];
+}
+
+NameNum resolvedName(NameNum kind) { return kind < 0 ? deferred.name[-kind] : kind; }
+
+void dropNames() {
+  resolveNames();
+  deferred.count = deferred.named = 0;
+  deferred.text.clear();
 }
 
 const Token& token() { return state.token; }

@@ -45,6 +45,19 @@ void RawScan();
 // (Globals::stop(255)).
 void Scan();
 
+// Deferred naming, for a reader that takes tokens in bulk (off after Reset). While on, a token
+// may carry a provisional kind below 0 instead of its name number: the texts are interned
+// later, all together and in the order of the tokens, by resolveNames, which overlaps the memory
+// accesses of many lookups. The end-of-file name, "INCLUDE" and ":" are always named at once,
+// so tests of a kind against Predef::taEOF, taINCLUDE and taCOLON stay valid.
+void setDeferredNaming(bool on);
+// Interns every pending text; token() and nextToken() then carry name numbers.
+void resolveNames();
+// The name number of a kind handed out since the last dropNames (after resolveNames).
+NameNum resolvedName(NameNum kind);
+// Names what is pending and forgets the provisional kinds: none may be held any more.
+void dropNames();
+
 const Token& token();
 const Token& nextToken();
 int32_t lineNo();
