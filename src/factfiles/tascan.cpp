@@ -56,15 +56,18 @@ struct {
   TAScan::Token token, nextToken;
 } state;
 
-// A recently named text, for deferred naming: relation names and popular entities repeat
-// from tuple to tuple, and a hit here costs less than a lookup in the large name table.
+// A recently seen text, for deferred naming: relation names and popular entities repeat from
+// tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
+// enters when it misses, with its provisional kind until the group is named. An entry hit
+// since the last attempt to replace it stays, so the names that recur keep their places.
 struct RecentName {
   uint64_t key = 0;  // 0: empty
-  NameNum name = 0;
+  NameNum name = 0;  // a name number, or a provisional kind until resolveNames
   uint8_t len = 0;
-  char text[51];
+  bool used = false;
+  char text[50];
 };
-constexpr int32_t recentBits = 10;
+constexpr int32_t recentBits = 14;
 constexpr size_t recentMaxLength = sizeof(RecentName::text);
 
 inline uint64_t recentKey(std::string_view t) {
@@ -79,11 +82,12 @@ inline uint64_t recentKey(std::string_view t) {
 // Deferred naming: texts of tokens not yet interned, provisional kind -i for the i-th.
 struct {
   bool on = false;
-  std::vector<RecentName> recent = std::vector<RecentName>(size_t{1} << recentBits);
-  std::vector<char> text;       // the texts, one after the other
-  std::vector<uint32_t> start;  // start[i]: offset of text i; start[count + 1]: end of the last
-  std::vector<NameNum> name;    // name[i]: the name number of text i, once named
-  std::vector<uint64_t> key;    // key[i]: recentKey of text i, 0 when too long to remember
+  std::vector<RecentName> recent;  // 1 << recentBits entries once deferred naming is used
+  bool recentFilled = false;       // some entry is not empty
+  std::vector<char> text;          // the texts, one after the other
+  std::vector<uint32_t> start;     // start[i]: offset of text i; start[count + 1]: end of the last
+  std::vector<NameNum> name;       // name[i]: the name number of text i, once named
+  std::vector<int32_t> provisional;  // entries of recent that took a provisional kind
   std::vector<std::string_view> views;
   int32_t count = 0, named = 0;
 } deferred;
@@ -100,20 +104,35 @@ NameNum kindOf(std::string_view text) {
     TAScan::resolveNames();
     return nameTab::nameNum(text);
   }
+  RecentName* r = nullptr;
   uint64_t key = 0;
   if (text.size() <= recentMaxLength) {
+    deferred.recentFilled = true;
     key = recentKey(text);
-    const RecentName& r = deferred.recent[key >> (64 - recentBits)];
-    if (r.key == key && r.len == text.size() && std::memcmp(r.text, text.data(), r.len) == 0)
-      return r.name;  // named before: nothing new is interned, so the order is kept
+    const int32_t slot = static_cast<int32_t>(key >> (64 - recentBits));
+    r = &deferred.recent[slot];
+    if (r->key == key && r->len == text.size() && std::memcmp(r->text, text.data(), r->len) == 0) {
+      r->used = true;
+      return r->name;  // seen before: nothing new is interned, so the order is kept
+    }
+    if (r->used) {
+      r->used = false;
+      r = nullptr;
+    } else {
+      deferred.provisional.push_back(slot);
+    }
   }
   const int32_t i = ++deferred.count;
   if (deferred.start.size() < static_cast<size_t>(i) + 2) {
     deferred.start.resize(2 * static_cast<size_t>(i) + 2);
     deferred.name.resize(2 * static_cast<size_t>(i) + 2);
-    deferred.key.resize(2 * static_cast<size_t>(i) + 2);
   }
-  deferred.key[i] = key;
+  if (r != nullptr) {
+    r->key = key;
+    r->name = -i;
+    r->len = static_cast<uint8_t>(text.size());
+    std::memcpy(r->text, text.data(), text.size());
+  }
   deferred.start[i] = static_cast<uint32_t>(deferred.text.size());
   deferred.text.insert(deferred.text.end(), text.begin(), text.end());
   deferred.start[i + 1] = static_cast<uint32_t>(deferred.text.size());
@@ -467,7 +486,10 @@ void Reset() {
   deferred.on = false;
   deferred.count = deferred.named = 0;
   deferred.text.clear();
-  for (RecentName& r : deferred.recent) r.key = 0;  // names may have been reset since
+  if (deferred.recentFilled)  // names may have been reset since
+    for (RecentName& r : deferred.recent) r = RecentName{};
+  deferred.recentFilled = false;
+  deferred.provisional.clear();
   nameTab::nameNum("=");
   nameTab::nameNum("(");
   nameTab::nameNum(")");
@@ -573,6 +595,7 @@ void Scan() {
 
 void setDeferredNaming(bool on) {
   resolveNames();
+  if (on && deferred.recent.empty()) deferred.recent.resize(size_t{1} << recentBits);
   deferred.on = on;
 }
 
@@ -584,15 +607,11 @@ void resolveNames() {
     deferred.views[i] = std::string_view(deferred.text.data() + deferred.start[first + i],
                                          deferred.start[first + i + 1] - deferred.start[first + i]);
   nameTab::nameNums(deferred.views.data(), n, &deferred.name[first]);
-  for (int32_t i = 0; i < n; ++i) {
-    const uint64_t key = deferred.key[first + i];
-    if (key == 0) continue;
-    RecentName& r = deferred.recent[key >> (64 - recentBits)];
-    r.key = key;
-    r.name = deferred.name[first + i];
-    r.len = static_cast<uint8_t>(deferred.views[i].size());
-    std::memcpy(r.text, deferred.views[i].data(), r.len);
+  for (const int32_t slot : deferred.provisional) {
+    RecentName& r = deferred.recent[slot];
+    if (r.name < 0) r.name = deferred.name[-r.name];
   }
+  deferred.provisional.clear();
   deferred.named = deferred.count;
   for (Token* t : {&state.token, &state.nextToken})
     if (t->kind < 0) t->kind = deferred.name[-t->kind];
