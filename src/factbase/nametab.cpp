@@ -277,6 +277,13 @@ std::string_view numName(NameNum n) {
   return std::string_view(nameStorage::at(state.nameIndex[n]), state.nameLen[n]);
 }
 
+void prefetchEntry(NameNum n) {
+  __builtin_prefetch(&state.nameIndex[n]);
+  __builtin_prefetch(&state.nameLen[n]);
+}
+
+void prefetchText(NameNum n) { __builtin_prefetch(nameStorage::at(state.nameIndex[n])); }
+
 int32_t nameCount() { return state.nameCount; }
 
 void resetNameTab() {

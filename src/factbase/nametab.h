@@ -23,6 +23,11 @@ NameNum findName(std::string_view text);
 // The text of name n (1 .. nameCount). The view points into the character store: it is valid
 // until the next name is interned, so copy it before calling anything that may intern.
 std::string_view numName(NameNum n);
+// Hints for a writer that walks the tuple table: name n will soon be read by numName. Give
+// prefetchEntry some tuples ahead and prefetchText fewer (it reads what the first brings in);
+// they change nothing, n must be a valid name number.
+void prefetchEntry(NameNum n);
+void prefetchText(NameNum n);
 // The bucket (0 .. 999,999) of a text: sums of 7-character chunks in base 8 with signed bytes.
 int32_t hashName(std::string_view text);
 int32_t nameCount();

@@ -104,7 +104,18 @@ void writeRSF(NameNum only) {
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   const int32_t size = Globals::DBSize();
+  // Names of a large table are spread over memory: ask for the names of later tuples while
+  // writing this one, so that their loads overlap instead of waiting one after the other.
+  constexpr int32_t entryAhead = 16, textAhead = 8;
   for (int32_t i = 1; i <= size; ++i) {
+    if (i + entryAhead <= size) {
+      nameTab::prefetchEntry(src[i + entryAhead]);
+      nameTab::prefetchEntry(trg[i + entryAhead]);
+    }
+    if (i + textAhead <= size) {
+      nameTab::prefetchText(src[i + textAhead]);
+      nameTab::prefetchText(trg[i + textAhead]);
+    }
     if (only != 0 && rel[i] != only) continue;
     TAOutput::outputName(rel[i]);
     TAOutput::outputChar('\t');

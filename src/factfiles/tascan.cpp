@@ -67,7 +67,7 @@ struct RecentName {
   bool used = false;
   char text[50];
 };
-constexpr int32_t recentBits = 14;
+constexpr int32_t recentBits = 13;
 constexpr size_t recentMaxLength = sizeof(RecentName::text);
 
 inline uint64_t recentKey(std::string_view t) {
