@@ -259,6 +259,21 @@ void finishToken() {
 void scanWord(int32_t p) {
   unsigned char* const buf = state.buf;
   const auto& run = state.wordRun;
+  {
+    // Most words lie wholly in the block and end at a blank or a line end: they are named
+    // from the buffer itself. Anything else (a backslash, a zero byte, the block's end, a long
+    // word) is collected below.
+    int32_t end = p + 1;
+    while (run[buf[end]]) ++end;
+    const unsigned char b = buf[end];
+    if (buf[p] != 0 && b != '\\' && b != 0 && b != TAScan::sentinel &&
+        end - p < TAScan::maxLengthBeforeRope) {
+      state.IOCursor = end;
+      state.nextToken.kind =
+          kindOf(std::string_view(reinterpret_cast<const char*>(buf + p), end - p));
+      return;
+    }
+  }
   state.tokenCursor = 0;
   state.zeroInToken = buf[p] == 0;
   appendByte(buf[p++]);
