@@ -1,9 +1,9 @@
 # bench/lib.sh: helpers shared by the benchmark scripts (source it from bash).
 #
-# Timing: seconds of wall-clock time from $EPOCHREALTIME. A process-level figure is the median,
-# over several runs, of the run minus an idle run of the same program made in the same round,
-# so start-up costs cancel out. Peers are installed on demand: sqlite3 from Debian's packages,
-# DuckDB's node package into bench/.cache (never into the project).
+# Timing: seconds of wall-clock time. Where a program cannot time itself, a figure is the run
+# minus an idle run of the same program in the same round ($EPOCHREALTIME), so start-up costs
+# cancel out; medians over several rounds. Peers are installed on demand: sqlite3 from Debian's
+# packages, DuckDB's node package into bench/.cache (never into the project).
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root_dir=$(cd "$bench_dir/.." && pwd)
@@ -11,6 +11,7 @@ data_dir="$bench_dir/data"
 cache_dir="$bench_dir/.cache"
 kalc="$root_dir/build/kalc"
 rsfgen="$root_dir/build/rsfgen"
+rsfbench="$root_dir/build/rsfbench"
 
 # Seconds taken by a command (its output discarded).
 time_cmd() {

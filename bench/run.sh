@@ -4,16 +4,17 @@
 # .output of a SELECT) and DuckDB (read_csv into an in-memory table, then COPY), side by side
 # in each round.
 #
-# kalc and sqlite3 are timed as processes, minus an idle run of the same program in the same
-# round; DuckDB inside its process. Figures are medians over the rounds; the ratio is kalc's
-# time over the peer's (below 1: kalc is faster).
+# kalc (bench/rsfbench: getdb and putdb called in a fresh process) and DuckDB are timed inside
+# their processes, start-up excluded; the sqlite3 shell as a process minus an idle run of it in
+# the same round. Figures are medians over the rounds; the ratio is kalc's time over the peer's
+# (below 1: kalc is faster).
 #
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 5, and
 # 3 for 10m).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-[ -x "$kalc" ] && [ -x "$rsfgen" ] || { echo "bench: build first (make build)" >&2; exit 1; }
+[ -x "$rsfbench" ] && [ -x "$rsfgen" ] || { echo "bench: build first (make build)" >&2; exit 1; }
 ensure_sqlite3
 ensure_duckdb
 
@@ -34,9 +35,6 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   bytes=$(file_size "$rsf")
   runs=${BENCH_RUNS:-$([ "$size" = 10m ] && echo 3 || echo 5)}
 
-  printf 'dbsize\n' > "$work/idle.kalc"
-  printf 'getdb "%s"\n' "$rsf" > "$work/load.kalc"
-  printf 'getdb "%s"\nputdb "%s"\n' "$rsf" "$work/out.rsf" > "$work/put.kalc"
   sql_make='CREATE TABLE t(r TEXT, s TEXT, d TEXT);'
   printf '%s\n' "$sql_make" > "$work/idle.sql"
   printf '%s\n.mode tabs\n.import "%s" t\n' "$sql_make" "$tsv" > "$work/load.sql"
@@ -45,10 +43,9 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
 
   kl=() kp=() sl=() sp=() dl=() dp=()
   for ((r = 1; r <= runs; r++)); do
-    idle=$(time_cmd "$kalc" "$work/idle.kalc")
-    load=$(time_cmd "$kalc" "$work/load.kalc")
-    put=$(time_cmd "$kalc" "$work/put.kalc")
-    kl+=("$(minus "$load" "$idle")") kp+=("$(minus "$put" "$load")")
+    read -r load put tuples < <("$rsfbench" "$rsf" "$work/out.rsf")
+    [ "$tuples" = "$n" ] || { echo "bench: kalc loaded $tuples tuples, not $n" >&2; exit 1; }
+    kl+=("$load") kp+=("$put")
     idle=$(time_cmd sqlite3 :memory: -init "$work/idle.sql" < /dev/null)
     load=$(time_cmd sqlite3 :memory: -init "$work/load.sql" < /dev/null)
     put=$(time_cmd sqlite3 :memory: -init "$work/put.sql" < /dev/null)

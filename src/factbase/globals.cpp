@@ -43,9 +43,9 @@ void init() {
   started = true;
   sizeDBArrays();
   try {
-    state.nameTemp1.resize(static_cast<size_t>(state.maxNames) + 1);
-    state.nameTemp2.resize(static_cast<size_t>(state.maxNames) + 1);
-    state.relCount.resize(static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.nameTemp1, static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.nameTemp2, static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.relCount, static_cast<size_t>(state.maxNames) + 1);
     state.IOBuffer.reset(new unsigned char[IOBufferSize]());
   } catch (const std::bad_alloc&) {
     outOfMemory("***Error: Kalc can't allocate memory for its work arrays");
@@ -126,16 +126,27 @@ bool usePigeonSort() { return state.sortChoice == SortChoice::pigeonSort; }
 bool useHeapSort() { return state.sortChoice == SortChoice::heapSort; }
 bool useUnixSort() { return state.sortChoice == SortChoice::unixSort; }
 
-void adviseHugePages(void* p, size_t bytes) {
+void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(data);
 #ifdef MADV_HUGEPAGE
-  // Only whole 2 MB pages inside the block can be huge; the advice is a hint and may be refused.
+  // Only whole 2 MB pages inside the block can be huge.
   const uintptr_t huge = uintptr_t{2} << 20;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+  const uintptr_t start = (p + huge - 1) & ~(huge - 1);
+  const uintptr_t end = (p + capacityBytes) & ~(huge - 1);
   if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
+  (void)capacityBytes;
+#endif
+#ifdef MADV_POPULATE_WRITE
+  // One request instead of a page fault per page; the pages lie inside the block's mapping.
+  const uintptr_t page = 4096;
+  const uintptr_t from = (p + fromBytes) & ~(page - 1);
+  const uintptr_t to = (p + toBytes + page - 1) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
   (void)p;
-  (void)bytes;
+  (void)fromBytes;
+  (void)toBytes;
 #endif
 }
 

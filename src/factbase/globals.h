@@ -84,23 +84,29 @@ bool useHeapSort();
 bool useUnixSort();
 
 // Re-sizes a store's array to n entries keeping its contents (new entries are fill). A large
-// array is reserved first and advised onto huge pages where the platform has them: touching
-// hundreds of megabytes page by page costs more than loading the data that fills them. Throws
-// std::bad_alloc like std::vector::resize; capacity grows at least twofold, as resize's does.
-constexpr size_t hugeArrayBytes = size_t{4} << 20;
-void adviseHugePages(void* p, size_t bytes);
+// array is reserved first, advised onto huge pages where the platform has them, and its new
+// entries are mapped in one request before they are written: touching hundreds of megabytes
+// page by page costs more than loading the data that fills them. Throws std::bad_alloc like
+// std::vector::resize; capacity grows at least twofold, as resize's does.
+constexpr size_t largeArrayBytes = size_t{256} << 10;
+// Advises huge pages for the capacityBytes at data and maps the bytes [fromBytes, toBytes)
+// ahead of use. Only hints: nothing changes when the platform refuses them.
+void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes);
 template <class T>
 void resizeArray(std::vector<T>& v, size_t n, const T& fill = T()) {
-  if (n <= v.capacity() || n * sizeof(T) < hugeArrayBytes) {
+  if (n * sizeof(T) < largeArrayBytes || n <= v.size()) {
     v.resize(n, fill);
-    return;
+  } else if (n <= v.capacity()) {
+    prepareArray(v.data(), v.capacity() * sizeof(T), v.size() * sizeof(T), n * sizeof(T));
+    v.resize(n, fill);
+  } else {
+    std::vector<T> grown;
+    grown.reserve(std::max(n, 2 * v.size()));
+    prepareArray(grown.data(), grown.capacity() * sizeof(T), 0, n * sizeof(T));
+    grown.insert(grown.end(), v.begin(), v.end());
+    grown.resize(n, fill);
+    v.swap(grown);
   }
-  std::vector<T> grown;
-  grown.reserve(std::max(n, 2 * v.size()));
-  adviseHugePages(grown.data(), grown.capacity() * sizeof(T));
-  grown.insert(grown.end(), v.begin(), v.end());
-  grown.resize(n, fill);
-  v.swap(grown);
 }
 
 // Ending the program. FatalError is thrown by stop(); the command loop's guarded commands catch

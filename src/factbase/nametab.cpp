@@ -167,12 +167,12 @@ void init() {
   nameStorage::init();
   RopePool::init();
   const size_t n = static_cast<size_t>(Globals::maxNames()) + 1;
-  state.nameIndex.resize(n);
-  state.nextName.resize(n);
-  state.nameLen.resize(n);
-  state.fastHash.resize(n);
-  state.hashTable.assign(hashTableSize, 0);
-  state.chainEnd.assign(hashTableSize, 0);
+  Globals::resizeArray(state.nameIndex, n);
+  Globals::resizeArray(state.nextName, n);
+  Globals::resizeArray(state.nameLen, n);
+  Globals::resizeArray(state.fastHash, n);
+  Globals::resizeArray(state.hashTable, hashTableSize);
+  Globals::resizeArray(state.chainEnd, hashTableSize);
   resetNameTab();
 }
 

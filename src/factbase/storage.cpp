@@ -60,7 +60,7 @@ const char* at(int32_t offset) { return &state.storage[offset]; }
 void reset() {
   std::vector<char> fresh;
   try {
-    fresh.assign(static_cast<size_t>(storageStep) + 1, '\0');
+    Globals::resizeArray(fresh, static_cast<size_t>(storageStep) + 1);
   } catch (const std::bad_alloc&) {
     std::cerr << "***Error: Kalc storage exhaution.\n";
     Globals::stop(255);
