@@ -56,10 +56,11 @@ struct {
   TAScan::Token token, nextToken;
 } state;
 
-// A recently seen text, for deferred naming: relation names and popular entities repeat from
+// A recently named text, for deferred naming: relation names and popular entities repeat from
 // tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
-// enters when it misses, with its provisional kind until the group is named. An entry hit
-// since the last attempt to replace it stays, so the names that recur keep their places.
+// enters when it misses (first with its provisional kind, so that repeats within the same
+// group hit too). An entry hit since the last attempt to replace it stays, so the names that
+// recur keep their places.
 struct RecentName {
   uint64_t key = 0;  // 0: empty
   NameNum name = 0;  // a name number, or a provisional kind until resolveNames
@@ -87,8 +88,9 @@ struct {
   std::vector<char> text;          // the texts, one after the other
   std::vector<uint32_t> start;     // start[i]: offset of text i; start[count + 1]: end of the last
   std::vector<NameNum> name;       // name[i]: the name number of text i, once named
-  std::vector<int32_t> provisional;  // entries of recent that took a provisional kind
-  std::vector<std::string_view> views;
+  std::vector<std::string_view> views, missed;
+  std::vector<int32_t> misses;  // the texts that the recent names did not know
+  std::vector<NameNum> missName;
   int32_t count = 0, named = 0;
 } deferred;
 
@@ -104,34 +106,10 @@ NameNum kindOf(std::string_view text) {
     TAScan::resolveNames();
     return nameTab::nameNum(text);
   }
-  RecentName* r = nullptr;
-  uint64_t key = 0;
-  if (text.size() <= recentMaxLength) {
-    deferred.recentFilled = true;
-    key = recentKey(text);
-    const int32_t slot = static_cast<int32_t>(key >> (64 - recentBits));
-    r = &deferred.recent[slot];
-    if (r->key == key && r->len == text.size() && std::memcmp(r->text, text.data(), r->len) == 0) {
-      r->used = true;
-      return r->name;  // seen before: nothing new is interned, so the order is kept
-    }
-    if (r->used) {
-      r->used = false;
-      r = nullptr;
-    } else {
-      deferred.provisional.push_back(slot);
-    }
-  }
   const int32_t i = ++deferred.count;
   if (deferred.start.size() < static_cast<size_t>(i) + 2) {
     deferred.start.resize(2 * static_cast<size_t>(i) + 2);
     deferred.name.resize(2 * static_cast<size_t>(i) + 2);
-  }
-  if (r != nullptr) {
-    r->key = key;
-    r->name = -i;
-    r->len = static_cast<uint8_t>(text.size());
-    std::memcpy(r->text, text.data(), text.size());
   }
   deferred.start[i] = static_cast<uint32_t>(deferred.text.size());
   deferred.text.insert(deferred.text.end(), text.begin(), text.end());
@@ -504,7 +482,6 @@ void Reset() {
   if (deferred.recentFilled)  // names may have been reset since
     for (RecentName& r : deferred.recent) r = RecentName{};
   deferred.recentFilled = false;
-  deferred.provisional.clear();
   nameTab::nameNum("=");
   nameTab::nameNum("(");
   nameTab::nameNum(")");
@@ -621,12 +598,61 @@ void resolveNames() {
   for (int32_t i = 0; i < n; ++i)
     deferred.views[i] = std::string_view(deferred.text.data() + deferred.start[first + i],
                                          deferred.start[first + i + 1] - deferred.start[first + i]);
-  nameTab::nameNums(deferred.views.data(), n, &deferred.name[first]);
-  for (const int32_t slot : deferred.provisional) {
-    RecentName& r = deferred.recent[slot];
-    if (r.name < 0) r.name = deferred.name[-r.name];
+  // The recent names first, a run at a time: their entries are asked for before any is read.
+  // A hit takes the entry's name, or, when that text missed earlier in this group, the
+  // provisional kind of that first miss. The misses go to the name table together.
+  deferred.misses.clear();
+  deferred.recentFilled = true;
+  constexpr int32_t run = 64;
+  uint64_t key[run];
+  for (int32_t base = 0; base < n; base += run) {
+    const int32_t m = std::min(run, n - base);
+    for (int32_t j = 0; j < m; ++j) {
+      const std::string_view v = deferred.views[base + j];
+      key[j] = v.size() <= recentMaxLength ? recentKey(v) : 0;
+      if (key[j] != 0) __builtin_prefetch(&deferred.recent[key[j] >> (64 - recentBits)]);
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      const int32_t i = first + base + j;
+      const std::string_view v = deferred.views[base + j];
+      if (key[j] != 0) {
+        RecentName& r = deferred.recent[key[j] >> (64 - recentBits)];
+        if (r.key == key[j] && r.len == v.size() && std::memcmp(r.text, v.data(), r.len) == 0) {
+          r.used = true;
+          deferred.name[i] = r.name;
+          continue;
+        }
+        if (r.used) {
+          r.used = false;
+        } else {
+          r.key = key[j];
+          r.name = -i;
+          r.len = static_cast<uint8_t>(v.size());
+          std::memcpy(r.text, v.data(), v.size());
+        }
+      }
+      deferred.misses.push_back(i);
+    }
   }
-  deferred.provisional.clear();
+  const size_t missCount = deferred.misses.size();
+  deferred.missed.resize(missCount);
+  deferred.missName.resize(missCount);
+  for (size_t k = 0; k < missCount; ++k)
+    deferred.missed[k] = deferred.views[deferred.misses[k] - first];
+  nameTab::nameNums(deferred.missed.data(), static_cast<int32_t>(missCount),
+                    deferred.missName.data());
+  for (size_t k = 0; k < missCount; ++k) {
+    const int32_t i = deferred.misses[k];
+    deferred.name[i] = deferred.missName[k];
+    // The entry this miss made, if it is still there, now names it.
+    const std::string_view v = deferred.views[i - first];
+    if (v.size() <= recentMaxLength) {
+      RecentName& r = deferred.recent[recentKey(v) >> (64 - recentBits)];
+      if (r.name == -i) r.name = deferred.missName[k];
+    }
+  }
+  for (int32_t i = first; i <= deferred.count; ++i)
+    if (deferred.name[i] < 0) deferred.name[i] = deferred.name[-deferred.name[i]];
   deferred.named = deferred.count;
   for (Token* t : {&state.token, &state.nextToken})
     if (t->kind < 0) t->kind = deferred.name[-t->kind];
