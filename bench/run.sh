@@ -9,8 +9,8 @@
 # the same round. Figures are medians over the rounds; the ratio is kalc's time over the peer's
 # (below 1: kalc is faster).
 #
-# Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 5, and
-# 3 for 10m).
+# Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
+# 100k, 5 for 1m, 3 for 10m).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -33,7 +33,7 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   rsf="$data_dir/$name.rsf"
   tsv="$data_dir/$name.tsv"
   bytes=$(file_size "$rsf")
-  runs=${BENCH_RUNS:-$([ "$size" = 10m ] && echo 3 || echo 5)}
+  runs=${BENCH_RUNS:-$(case $size in 10m) echo 3 ;; 1m) echo 5 ;; *) echo 9 ;; esac)}
 
   sql_make='CREATE TABLE t(r TEXT, s TEXT, d TEXT);'
   printf '%s\n' "$sql_make" > "$work/idle.sql"
