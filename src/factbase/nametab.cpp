@@ -105,7 +105,14 @@ void rebuildIndex() {
     std::fill(state.slots.begin(), state.slots.end(), 0);
   }
   state.mask = size - 1;
-  for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
+  // Every name lands on a random slot: ask for the slots of later names ahead.
+  constexpr NameNum ahead = 16;
+  for (NameNum k = 1; k <= state.nameCount; ++k) {
+    if (k + ahead <= state.nameCount)
+      __builtin_prefetch(
+          &state.slots[static_cast<uint32_t>(state.fastHash[k + ahead]) & state.mask]);
+    indexInsert(k);
+  }
 }
 
 std::string padRight(std::string_view s, size_t w) {
