@@ -3,8 +3,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -25,32 +23,13 @@ struct {
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 
-// DBMax grows by its fixed step, but the storage behind an array is reserved ahead in address
-// space (twice what it had): a step then only writes its new entries instead of moving the
-// whole array, and pages never written cost no memory. Growing to 20 million tuples one step
-// at a time would otherwise copy every array about twenty times. The new storage is advised
-// before the old entries are copied in, so that the copy gets large pages too.
-void reserveAhead(std::vector<int32_t>& v, size_t n) {
-  if (v.capacity() >= n) return;
-  std::vector<int32_t> grown;
-  try {
-    grown.reserve(std::max(n, 2 * v.capacity()));
-  } catch (const std::bad_alloc&) {
-    grown.reserve(n);  // no room to reserve ahead: take what the step needs
-  }
-  Globals::adviseLargePages(grown.data(), grown.capacity() * sizeof(int32_t));
-  grown.assign(v.begin(), v.end());
-  v.swap(grown);
-}
-
 void sizeDBArrays() {
   try {
     const size_t n = static_cast<size_t>(state.DBMax) + 1;
-    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg, &state.DBOpTemp1, &state.DBOpTemp2,
-                    &state.DBOpTemp3, &state.DBSortTemp1, &state.DBSortTemp2}) {
-      reserveAhead(*v, n);
-      v->resize(n);
-    }
+    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) Globals::resizeArray(*v, n);
+    for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
+                    &state.DBSortTemp2})
+      Globals::resizeArray(*v, n);
   } catch (const std::bad_alloc&) {
     Globals::outOfMemory("***Error: Kalc can't allocate memory for more tuples");
   }
@@ -64,9 +43,9 @@ void init() {
   started = true;
   sizeDBArrays();
   try {
-    state.nameTemp1.resize(static_cast<size_t>(state.maxNames) + 1);
-    state.nameTemp2.resize(static_cast<size_t>(state.maxNames) + 1);
-    state.relCount.resize(static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.nameTemp1, static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.nameTemp2, static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.relCount, static_cast<size_t>(state.maxNames) + 1);
     state.IOBuffer.reset(new unsigned char[IOBufferSize]());
   } catch (const std::bad_alloc&) {
     outOfMemory("***Error: Kalc can't allocate memory for its work arrays");
@@ -119,9 +98,9 @@ std::vector<int32_t>& nameTemp2() { return state.nameTemp2; }
 int32_t maxNames() { return state.maxNames; }
 
 void setMaxNames(int32_t newMax) {
-  state.nameTemp1.resize(static_cast<size_t>(newMax) + 1);
-  state.nameTemp2.resize(static_cast<size_t>(newMax) + 1);
-  state.relCount.resize(static_cast<size_t>(newMax) + 1);
+  resizeArray(state.nameTemp1, static_cast<size_t>(newMax) + 1);
+  resizeArray(state.nameTemp2, static_cast<size_t>(newMax) + 1);
+  resizeArray(state.relCount, static_cast<size_t>(newMax) + 1);
   state.maxNames = newMax;
 }
 
@@ -147,24 +126,36 @@ bool usePigeonSort() { return state.sortChoice == SortChoice::pigeonSort; }
 bool useHeapSort() { return state.sortChoice == SortChoice::heapSort; }
 bool useUnixSort() { return state.sortChoice == SortChoice::unixSort; }
 
+void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(data);
+#ifdef MADV_HUGEPAGE
+  // Only whole 2 MB pages inside the block can be huge.
+  const uintptr_t huge = uintptr_t{2} << 20;
+  const uintptr_t start = (p + huge - 1) & ~(huge - 1);
+  const uintptr_t end = (p + capacityBytes) & ~(huge - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)capacityBytes;
+#endif
+#ifdef MADV_POPULATE_WRITE
+  // One request instead of a page fault per page; the pages lie inside the block's mapping.
+  const uintptr_t page = 4096;
+  const uintptr_t from = (p + fromBytes) & ~(page - 1);
+  const uintptr_t to = (p + toBytes + page - 1) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)fromBytes;
+  (void)toBytes;
+#endif
+}
+
 void stop(int number) { throw FatalError{number}; }
 
 void stopNow(int status) {
   std::cout.flush();
   std::cerr.flush();
   std::_Exit(status);
-}
-
-void adviseLargePages(void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  const uintptr_t pageSize = 4096, start = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t from = (start + pageSize - 1) & ~(pageSize - 1);
-  const uintptr_t to = (start + bytes) & ~(pageSize - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
 }
 
 void outOfMemory(const char* message) {

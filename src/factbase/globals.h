@@ -1,6 +1,7 @@
 // factbase/globals.h: the tuple table, the scratch arrays the relational operations share,
 // the name-sized work arrays, the shared I/O buffer and the process-wide option flags.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -82,6 +83,32 @@ bool usePigeonSort();
 bool useHeapSort();
 bool useUnixSort();
 
+// Re-sizes a store's array to n entries keeping its contents (new entries are fill). A large
+// array is reserved first, advised onto huge pages where the platform has them, and its new
+// entries are mapped in one request before they are written: touching hundreds of megabytes
+// page by page costs more than loading the data that fills them. Throws std::bad_alloc like
+// std::vector::resize; capacity grows at least twofold, as resize's does.
+constexpr size_t largeArrayBytes = size_t{256} << 10;
+// Advises huge pages for the capacityBytes at data and maps the bytes [fromBytes, toBytes)
+// ahead of use. Only hints: nothing changes when the platform refuses them.
+void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes);
+template <class T>
+void resizeArray(std::vector<T>& v, size_t n, const T& fill = T()) {
+  if (n * sizeof(T) < largeArrayBytes || n <= v.size()) {
+    v.resize(n, fill);
+  } else if (n <= v.capacity()) {
+    prepareArray(v.data(), v.capacity() * sizeof(T), v.size() * sizeof(T), n * sizeof(T));
+    v.resize(n, fill);
+  } else {
+    std::vector<T> grown;
+    grown.reserve(std::max(n, 2 * v.size()));
+    prepareArray(grown.data(), grown.capacity() * sizeof(T), 0, n * sizeof(T));
+    grown.insert(grown.end(), v.begin(), v.end());
+    grown.resize(n, fill);
+    v.swap(grown);
+  }
+}
+
 // Ending the program. FatalError is thrown by stop(); the command loop's guarded commands catch
 // it and go on, everything else lets it reach main, which ends with its status.
 struct FatalError {
@@ -91,10 +118,6 @@ struct FatalError {
 // Ends the process at once (after flushing the standard streams), past every guard: for an
 // internal inconsistency after which no command may run.
 [[noreturn]] void stopNow(int status = 255);
-// Asks the system for large pages behind a big array before it is first written (where the
-// system offers them on request): the first writes into millions of new entries then take a
-// few thousand page faults instead of hundreds of thousands. Only a hint; contents unchanged.
-void adviseLargePages(void* data, size_t bytes);
 // Writes message and a line end on standard error and stops (status 255): a store could not grow.
 [[noreturn]] void outOfMemory(const char* message);
 }  // namespace Globals

@@ -1,10 +1,11 @@
 // factbase/nametab.cpp: the intern table.
 //
 // Two indexes sit side by side. The chains through hashTable/nextName, bucketed by hashName,
-// are the table's documented structure: "option dumphash" reports on them and a corrupt chain
-// is detected while walking them. Lookups go through a private open-addressing index keyed by a
-// faster, better-spread hash, so a load of millions of names does not walk long chains; the
-// chains are only walked when a new name is appended to one.
+// are the table's documented structure: "option dumphash" reports on them and a corrupt link
+// is detected when a name is appended. Lookups go through a private open-addressing index keyed
+// by a faster, better-spread hash, so a load of millions of names does not walk long chains.
+// hashName spreads names such as file paths poorly (chains of thousands), so each bucket also
+// records its last name: appending costs one step, not a walk.
 #include "factbase/nametab.h"
 
 #include <cstdio>
@@ -28,9 +29,12 @@ struct {
   std::vector<int32_t> nameIndex;  // storage offset of each name, 1 .. maxNames
   std::vector<int32_t> nextName;   // chain link; 0 ends a chain, -1 marks an unused slot
   std::vector<int32_t> hashTable;  // first name of each bucket
+  std::vector<int32_t> chainEnd;   // last name of each bucket's chain, 0 for an empty bucket
   std::vector<uint8_t> nameLen;    // length of each name (at most 255)
-  std::vector<uint32_t> fastHash;  // private-index hash of each name
-  std::vector<int32_t> slots;      // private index: name numbers, 0 for an empty slot
+  std::vector<uint64_t> fastHash;  // private-index hash of each name
+  // Private index: (tag << 32) | name number, 0 for an empty slot. The tag holds 24 bits of the
+  // hash and the name's length, so a probe touches the name's characters only on a likely hit.
+  std::vector<uint64_t> slots;
   uint32_t mask = 0;
 } state;
 
@@ -40,7 +44,7 @@ inline uint64_t load64(const char* p) {
   return v;
 }
 
-uint32_t fastHashOf(std::string_view s) {
+uint64_t fastHashOf(std::string_view s) {
   const char* p = s.data();
   size_t n = s.size();
   uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
@@ -53,29 +57,62 @@ uint32_t fastHashOf(std::string_view s) {
   uint64_t tail = 0;
   if (n > 0) std::memcpy(&tail, p, n);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 32;
-  return static_cast<uint32_t>(h);
+  return h ^ (h >> 32);
 }
 
+// The slot entry of name k, whose hash is h and length len: the slot index comes from the low
+// bits of h, the tag from its top 24 bits.
+inline uint64_t slotEntry(uint64_t h, size_t len, NameNum k) {
+  const uint64_t tag = (h & 0xFFFFFF0000000000ull) | (static_cast<uint64_t>(len) << 32);
+  return tag | static_cast<uint32_t>(k);
+}
+
+inline uint64_t tagOf(uint64_t entry) { return entry & 0xFFFFFFFF00000000ull; }
+
 void indexInsert(NameNum k) {
-  uint32_t i = state.fastHash[k] & state.mask;
+  const uint64_t h = state.fastHash[k];
+  uint32_t i = static_cast<uint32_t>(h) & state.mask;
   while (state.slots[i] != 0) i = (i + 1) & state.mask;
-  state.slots[i] = k;
+  state.slots[i] = slotEntry(h, state.nameLen[k], k);
+}
+
+// The name number of text with hash h, or 0.
+inline NameNum lookup(std::string_view text, uint64_t h) {
+  const uint64_t tag = tagOf(slotEntry(h, text.size(), 0));
+  for (uint32_t i = static_cast<uint32_t>(h) & state.mask;; i = (i + 1) & state.mask) {
+    const uint64_t e = state.slots[i];
+    if (e == 0) return 0;
+    if (tagOf(e) != tag) continue;
+    const NameNum k = static_cast<NameNum>(static_cast<uint32_t>(e));
+    if (std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0) return k;
+  }
 }
 
 // Sizes the private index to at least two slots per name of the current capacity, so it is at
 // most half full.
-void rebuildIndex() {
+uint32_t indexSize() {
   uint32_t size = 1024;
   while (size < 2u * static_cast<uint32_t>(Globals::maxNames())) size <<= 1;
+  return size;
+}
+
+void rebuildIndex() {
+  const uint32_t size = indexSize();
   if (state.slots.size() != size) {
-    std::vector<int32_t>().swap(state.slots);
-    state.slots.assign(size, 0);
+    std::vector<uint64_t>().swap(state.slots);
+    Globals::resizeArray(state.slots, size);
   } else {
     std::fill(state.slots.begin(), state.slots.end(), 0);
   }
   state.mask = size - 1;
-  for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
+  // Every name lands on a random slot: ask for the slots of later names ahead.
+  constexpr NameNum ahead = 16;
+  for (NameNum k = 1; k <= state.nameCount; ++k) {
+    if (k + ahead <= state.nameCount)
+      __builtin_prefetch(
+          &state.slots[static_cast<uint32_t>(state.fastHash[k + ahead]) & state.mask]);
+    indexInsert(k);
+  }
 }
 
 std::string padRight(std::string_view s, size_t w) {
@@ -101,11 +138,16 @@ std::string padRight(std::string_view s, size_t w) {
   Globals::stopNow(255);
 }
 
-// The last name of the chain of bucket (0 when the bucket is empty), checking every link.
+// The last name of the chain of bucket (0 when the bucket is empty). The recorded end is
+// trusted only while its own link still ends the chain; otherwise the chain is walked from its
+// head, checking every link, and a corrupt one stops the program with the trace.
 int32_t chainTail(int32_t bucket, std::string_view text) {
+  const int32_t maxNames = Globals::maxNames();
+  const int32_t end = state.chainEnd[bucket];
+  if (end == 0 ? state.hashTable[bucket] == 0 : end <= maxNames && state.nextName[end] == 0)
+    return end;
   int32_t j = state.hashTable[bucket];
   if (j == 0) return 0;
-  const int32_t maxNames = Globals::maxNames();
   for (;;) {
     if (j < 1 || j > maxNames) clobbered(text, j, bucket);
     const int32_t next = state.nextName[j];
@@ -119,6 +161,7 @@ void chainLink(int32_t bucket, int32_t tail, NameNum k) {
     state.hashTable[bucket] = k;
   else
     state.nextName[tail] = k;
+  state.chainEnd[bucket] = k;
 }
 }  // namespace
 
@@ -131,11 +174,12 @@ void init() {
   nameStorage::init();
   RopePool::init();
   const size_t n = static_cast<size_t>(Globals::maxNames()) + 1;
-  state.nameIndex.resize(n);
-  state.nextName.resize(n);
-  state.nameLen.resize(n);
-  state.fastHash.resize(n);
-  state.hashTable.assign(hashTableSize, 0);
+  Globals::resizeArray(state.nameIndex, n);
+  Globals::resizeArray(state.nextName, n);
+  Globals::resizeArray(state.nameLen, n);
+  Globals::resizeArray(state.fastHash, n);
+  Globals::resizeArray(state.hashTable, hashTableSize);
+  Globals::resizeArray(state.chainEnd, hashTableSize);
   resetNameTab();
 }
 
@@ -155,27 +199,14 @@ int32_t hashName(std::string_view text) {
 
 NameNum findName(std::string_view text) {
   if (text.size() > maxNameLength) text = text.substr(0, maxNameLength);
-  const uint32_t h = fastHashOf(text);
-  for (uint32_t i = h & state.mask;; i = (i + 1) & state.mask) {
-    const NameNum k = state.slots[i];
-    if (k == 0) return 0;
-    if (state.fastHash[k] == h && state.nameLen[k] == text.size() &&
-        std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0)
-      return k;
-  }
+  return lookup(text, fastHashOf(text));
 }
 
-NameNum nameNum(std::string_view text) {
-  if (text.size() > maxNameLength) text = text.substr(0, maxNameLength);
-  const uint32_t h = fastHashOf(text);
-  for (uint32_t i = h & state.mask;; i = (i + 1) & state.mask) {
-    const NameNum k = state.slots[i];
-    if (k == 0) break;
-    if (state.fastHash[k] == h && state.nameLen[k] == text.size() &&
-        std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0)
-      return k;
-  }
-  const int32_t bucket = hashName(text);
+namespace {
+// nameNum of a text of at most 255 characters whose private-index hash is h.
+NameNum nameNumHashed(std::string_view text, uint64_t h) {
+  if (const NameNum found = lookup(text, h)) return found;
+  const int32_t bucket = nameTab::hashName(text);
   const int32_t tail = chainTail(bucket, text);  // a corrupt chain stops before anything changes
   if (state.nameCount == Globals::maxNames()) increaseNames();
   const NameNum k = ++state.nameCount;
@@ -190,10 +221,75 @@ NameNum nameNum(std::string_view text) {
     indexInsert(k);
   return k;
 }
+}  // namespace
+
+NameNum nameNum(std::string_view text) {
+  if (text.size() > maxNameLength) text = text.substr(0, maxNameLength);
+  return nameNumHashed(text, fastHashOf(text));
+}
+
+void nameNums(const std::string_view* texts, int32_t n, NameNum* out) {
+  // Each lookup is a chain of dependent loads (slot, name offset, characters; for a new name its
+  // bucket's chain end and link) that miss the cache once the table is large. Going through a
+  // group in passes, each pass prefetching what the next one reads, lets those misses overlap;
+  // the last pass decides every name in order, exactly as nameNum does.
+  constexpr int32_t group = 32;
+  std::string_view t[group];
+  uint64_t h[group];
+  NameNum candidate[group];
+  int32_t bucket[group];
+  for (int32_t base = 0; base < n; base += group) {
+    const int32_t m = std::min(group, n - base);
+    for (int32_t i = 0; i < m; ++i) {
+      t[i] = texts[base + i].substr(0, std::min<size_t>(texts[base + i].size(), maxNameLength));
+      h[i] = fastHashOf(t[i]);
+      __builtin_prefetch(&state.slots[static_cast<uint32_t>(h[i]) & state.mask]);
+    }
+    for (int32_t i = 0; i < m; ++i) {
+      const uint64_t tag = tagOf(slotEntry(h[i], t[i].size(), 0));
+      candidate[i] = 0;
+      for (uint32_t j = static_cast<uint32_t>(h[i]) & state.mask;; j = (j + 1) & state.mask) {
+        const uint64_t e = state.slots[j];
+        if (e == 0) break;
+        if (tagOf(e) == tag) {
+          candidate[i] = static_cast<NameNum>(static_cast<uint32_t>(e));
+          break;
+        }
+      }
+      if (candidate[i] != 0) {
+        __builtin_prefetch(&state.nameIndex[candidate[i]]);
+      } else {
+        bucket[i] = hashName(t[i]);
+        __builtin_prefetch(&state.chainEnd[bucket[i]]);
+      }
+    }
+    for (int32_t i = 0; i < m; ++i) {
+      if (candidate[i] != 0)
+        __builtin_prefetch(nameStorage::at(state.nameIndex[candidate[i]]));
+      else if (const int32_t end = state.chainEnd[bucket[i]];
+               end > 0 && end < static_cast<int32_t>(state.nextName.size()))
+        __builtin_prefetch(&state.nextName[end]);
+    }
+    for (int32_t i = 0; i < m; ++i) {
+      const NameNum k = candidate[i];
+      out[base + i] =
+          k != 0 && std::memcmp(nameStorage::at(state.nameIndex[k]), t[i].data(), t[i].size()) == 0
+              ? k
+              : nameNumHashed(t[i], h[i]);
+    }
+  }
+}
 
 std::string_view numName(NameNum n) {
   return std::string_view(nameStorage::at(state.nameIndex[n]), state.nameLen[n]);
 }
+
+void prefetchEntry(NameNum n) {
+  __builtin_prefetch(&state.nameIndex[n]);
+  __builtin_prefetch(&state.nameLen[n]);
+}
+
+void prefetchText(NameNum n) { __builtin_prefetch(nameStorage::at(state.nameIndex[n])); }
 
 int32_t nameCount() { return state.nameCount; }
 
@@ -201,6 +297,7 @@ void resetNameTab() {
   std::fill(state.nextName.begin(), state.nextName.end(), -1);
   state.nameCount = 0;
   std::fill(state.hashTable.begin(), state.hashTable.end(), 0);
+  std::fill(state.chainEnd.begin(), state.chainEnd.end(), 0);
   rebuildIndex();
   nameStorage::reset();
   RopePool::Reset();
@@ -211,10 +308,10 @@ void increaseNames() {
   const int32_t grown = old + namesStep;
   try {
     const size_t n = static_cast<size_t>(grown) + 1;
-    state.nameIndex.resize(n);
-    state.nextName.resize(n, -1);
-    state.nameLen.resize(n);
-    state.fastHash.resize(n);
+    Globals::resizeArray(state.nameIndex, n);
+    Globals::resizeArray(state.nextName, n, -1);
+    Globals::resizeArray(state.nameLen, n);
+    Globals::resizeArray(state.fastHash, n);
     Globals::setMaxNames(grown);
   } catch (const std::bad_alloc&) {
     std::cerr << "***Error [Kalc memory exhaustion] Too many names (" << state.nameCount
@@ -222,7 +319,8 @@ void increaseNames() {
     Globals::stop(255);
   }
   if (Globals::verbal()) std::cerr << "***Kalc increasing max names to: " << grown << "\n";
-  rebuildIndex();
+  // A larger capacity needs a larger index only when it passes a power of two.
+  if (indexSize() != state.slots.size()) rebuildIndex();
 }
 
 void rebuildFromStorage() {

@@ -14,11 +14,20 @@ void init();
 // Lookup-or-insert. Texts longer than 255 characters are cut to 255 (callers keep names within
 // that limit; longer texts are long strings).
 NameNum nameNum(std::string_view text);
+// nameNum of texts[0 .. n - 1] in this order into out[0 .. n - 1]: the same numbers, the same
+// table and the same messages as n calls of nameNum, but faster on a large table because the
+// memory accesses of neighbouring lookups overlap. The texts must not point into the table.
+void nameNums(const std::string_view* texts, int32_t n, NameNum* out);
 // The name number of text, or 0 when it is not interned; interns nothing.
 NameNum findName(std::string_view text);
 // The text of name n (1 .. nameCount). The view points into the character store: it is valid
 // until the next name is interned, so copy it before calling anything that may intern.
 std::string_view numName(NameNum n);
+// Hints for a writer that walks the tuple table: name n will soon be read by numName. Give
+// prefetchEntry some tuples ahead and prefetchText fewer (it reads what the first brings in);
+// they change nothing, n must be a valid name number.
+void prefetchEntry(NameNum n);
+void prefetchText(NameNum n);
 // The bucket (0 .. 999,999) of a text: sums of 7-character chunks in base 8 with signed bytes.
 int32_t hashName(std::string_view text);
 int32_t nameCount();

@@ -13,7 +13,8 @@ void Rope::Put(std::ostream& out) const { out << text(); }
 
 void Rope::outputRope(CharSink sink) const {
   const std::string_view s = text();
-  bool quote = s.empty();
+  // A text that begins with "//" is quoted too: bare, a reader would take it for a comment.
+  bool quote = s.empty() || s.substr(0, 2) == "//";
   for (unsigned char c : s)
     if (quoting::needsQuote(c)) {
       quote = true;

@@ -32,7 +32,7 @@ void init() {
 void incrementStorage() {
   const int32_t old = state.maxStorage;
   try {
-    state.storage.resize(static_cast<size_t>(old) + storageStep + 1);
+    Globals::resizeArray(state.storage, static_cast<size_t>(old) + storageStep + 1);
   } catch (const std::bad_alloc&) {
     std::cerr << "***Error: Kalc storage exhaution.\n";
     std::cout << "   Current bytes allocated to names: " << old << "\n";
@@ -60,7 +60,7 @@ const char* at(int32_t offset) { return &state.storage[offset]; }
 void reset() {
   std::vector<char> fresh;
   try {
-    fresh.assign(static_cast<size_t>(storageStep) + 1, '\0');
+    Globals::resizeArray(fresh, static_cast<size_t>(storageStep) + 1);
   } catch (const std::bad_alloc&) {
     std::cerr << "***Error: Kalc storage exhaution.\n";
     Globals::stop(255);

@@ -2,6 +2,7 @@
 // the file name already read as a string.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "factbase/nametab.h"
 
@@ -17,4 +18,9 @@ void appendRelToFile(const std::string& relation, const std::string& file);
 // The older commands: ogetdb (clearFirst) / oadddb, and oputdb.
 void ogetdb(const std::string& file, bool clearFirst);
 void oputdb(const std::string& file);
+// The older writer's form of a name (at most 255 characters): in double quotes with escapes
+// when it is empty or holds one of the 16 quoting characters, cut to fit 255 characters with
+// the messages "***Error: chopping too long string: ..." and
+// "***Error: Deleting escape char in too long string: ...".
+std::string oldQuoted(std::string_view name);
 }  // namespace KalcModule

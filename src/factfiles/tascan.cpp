@@ -1,12 +1,462 @@
 // factfiles/tascan.cpp: the fact-base scanner.
+//
+// Input is read in blocks of 999,999 bytes into IOBuffer[1 .. n] with the byte 26 at n + 1, and
+// scanned from memory: the sentinel replaces a bounds check, so the end of a block is only
+// tested when a 26 is met. A 26 is the end of a full block only at position n + 1 of a block
+// of 999,999 bytes; any other 26 is the end of the current file (also one inside the data).
+// Position 0 receives the last byte of a block when the next is read, so that a byte and its
+// follower can always be looked at together.
 #include "factfiles/tascan.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "factbase/globals.h"
 #include "factbase/predef.h"
+#include "factbase/ropepool.h"
+#include "interp/kalcmod_internal.h"
 
 namespace {
+// One including file, held while the file it includes is read.
+struct IncludeEntry {
+  int fileNo = -1;
+  int32_t lineNo = 0;
+  NameNum fileNameNo = 0;
+  std::string fileName;
+  int64_t offset = 0;  // where the including file goes on: the first byte after the ":"
+};
+
 struct {
-  NameNum leftParenName = 0;  // the quoted "(": an unquoted one is Predef::taLeftParen
+  unsigned char* buf = nullptr;  // Globals::IOBuffer
+  int32_t IOCursor = 1;          // next byte to examine
+  int32_t actualBytesReadIntoBuffer = 0;
+  int64_t blockOffset = 0;  // file offset of buf[1]
+  int fileNo = -1;
+  std::string fileName;
+  NameNum fileNameNo = 0;
+  int32_t lineNo = 0;
+  std::vector<char> tokenBuffer;  // maxTokenLength characters and a zero byte
+  int32_t tokenCursor = 0;
+  bool zeroInToken = false;  // the token collected so far holds a byte 0
+  std::array<IncludeEntry, TAScan::maxIncludeDepth + 1> includeStack;  // 1 .. includeTop
+  int32_t includeTop = 0;
+  std::array<uint8_t, 256> char2CodeNo{};
+  std::array<NameNum, 256> specChar2num{};
+  // Bytes that continue the fast runs: a word (class 3 but the backslash), the inside of a
+  // quoted string (anything but the two quotes, line feed, backslash and 26), a comment
+  // (anything but line feed, form feed and 26). Byte 0 stops the word and string runs too, so
+  // a name cut by it is noticed without searching every token.
+  std::array<bool, 256> wordRun{}, quotedRun{}, commentRun{};
+  TAScan::Token token, nextToken;
 } state;
+
+// A recently named text, for deferred naming: relation names and popular entities repeat from
+// tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
+// enters when it misses (first with its provisional kind, so that repeats within the same
+// group hit too). An entry hit since the last attempt to replace it stays, so the names that
+// recur keep their places.
+struct RecentName {
+  uint64_t key = 0;  // 0: empty
+  NameNum name = 0;  // a name number, or a provisional kind until resolveNames
+  uint8_t len = 0;
+  bool used = false;
+  char text[50];
+};
+constexpr int32_t recentBits = 13;
+constexpr size_t recentMaxLength = sizeof(RecentName::text);
+
+inline uint64_t recentKey(std::string_view t) {
+  uint64_t a = 0, b = 0;
+  const size_t n = t.size();
+  std::memcpy(&a, t.data(), n < 8 ? n : 8);
+  if (n > 8) std::memcpy(&b, t.data() + n - 8, 8);
+  const uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ n;
+  return (h ^ (h >> 29)) | 1;
+}
+
+// Deferred naming: texts of tokens not yet interned, provisional kind -i for the i-th.
+struct {
+  bool on = false;
+  std::vector<RecentName> recent;  // 1 << recentBits entries once deferred naming is used
+  bool recentFilled = false;       // some entry is not empty
+  std::vector<char> text;          // the texts, one after the other
+  std::vector<uint32_t> start;     // start[i]: offset of text i; start[count + 1]: end of the last
+  std::vector<NameNum> name;       // name[i]: the name number of text i, once named
+  std::vector<std::string_view> views, missed;
+  std::vector<int32_t> misses;  // the texts that the recent names did not know
+  std::vector<NameNum> missName;
+  int32_t count = 0, named = 0;
+} deferred;
+
+// Texts the scanner or a parser must recognise by kind as soon as they are scanned.
+bool namedAtOnce(std::string_view text) {
+  return text == "### EOF ###" || text == "INCLUDE" || text == ":";
+}
+
+// The kind of a token whose text is text: its name number, or under deferred naming a
+// provisional kind. Names are always made in the order of the tokens.
+NameNum kindOf(std::string_view text) {
+  if (!deferred.on || namedAtOnce(text)) {
+    TAScan::resolveNames();
+    return nameTab::nameNum(text);
+  }
+  const int32_t i = ++deferred.count;
+  if (deferred.start.size() < static_cast<size_t>(i) + 2) {
+    deferred.start.resize(2 * static_cast<size_t>(i) + 2);
+    deferred.name.resize(2 * static_cast<size_t>(i) + 2);
+  }
+  deferred.start[i] = static_cast<uint32_t>(deferred.text.size());
+  deferred.text.insert(deferred.text.end(), text.begin(), text.end());
+  deferred.start[i + 1] = static_cast<uint32_t>(deferred.text.size());
+  return -i;
+}
+
+enum : uint8_t {
+  white = 0,
+  endOfLine = 1,
+  oneChar = 2,
+  wordChar = 3,
+  quote = 5,
+  sentinelClass = 6
+};
+
+void buildTables() {
+  for (int b = 0; b < 256; ++b) state.char2CodeNo[b] = wordChar;
+  state.char2CodeNo[' '] = state.char2CodeNo['\t'] = state.char2CodeNo['\r'] = white;
+  state.char2CodeNo['\n'] = state.char2CodeNo['\f'] = endOfLine;
+  for (unsigned char b : {'=', '(', ')', '{', '}'}) state.char2CodeNo[b] = oneChar;
+  state.char2CodeNo['"'] = state.char2CodeNo['\''] = quote;
+  state.char2CodeNo[TAScan::sentinel] = sentinelClass;
+  for (int b = 0; b < 256; ++b) {
+    state.wordRun[b] = state.char2CodeNo[b] == wordChar && b != '\\' && b != 0;
+    state.quotedRun[b] =
+        b != '"' && b != '\'' && b != '\n' && b != '\\' && b != TAScan::sentinel && b != 0;
+    state.commentRun[b] = b != '\n' && b != '\f' && b != TAScan::sentinel;
+  }
+}
+
+// Reads the next block of the current file into positions 1 .. n and puts the sentinel at
+// n + 1. Only a full block is followed by another, so a short read is retried until the block
+// is full or the file ends. A failed read leaves an empty block: the file ends there.
+bool readBlock() {
+  unsigned char* const buf = state.buf;
+  state.blockOffset += state.actualBytesReadIntoBuffer;
+  int32_t n = 0;
+  bool ok = true;
+  while (n < TAScan::blockSize && state.fileNo >= 0) {
+    const ssize_t got =
+        ::read(state.fileNo, buf + 1 + n, static_cast<size_t>(TAScan::blockSize - n));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      std::cerr << "***Error: Reading buffer gets bad return status\n";
+      ok = false;
+      n = 0;
+      break;
+    }
+    if (got > TAScan::blockSize - n) {
+      std::cerr << "***Error: Failure in reading TA file: actualSizeRead=" << got << "\n";
+      ok = false;
+      n = 0;
+      break;
+    }
+    if (got == 0) break;
+    n += static_cast<int32_t>(got);
+  }
+  state.actualBytesReadIntoBuffer = n;
+  buf[n + 1] = TAScan::sentinel;
+  state.IOCursor = 1;
+  return ok;
+}
+
+// Whether the 26 at position p ends a full block (more of the file follows) rather than the file.
+inline bool fullBlockEnd(int32_t p) {
+  return p == TAScan::blockSize + 1 && state.actualBytesReadIntoBuffer == TAScan::blockSize;
+}
+
+// Reads the block after a full one; the byte before the sentinel moves to position 0.
+void nextBlock(int32_t p) {
+  state.buf[0] = state.buf[p - 1];
+  readBlock();
+}
+
+// The position of the byte after the one at p, reading the next block when p + 1 ends a full
+// block. The byte of p then sits just before the result (at 0 after a refill).
+inline int32_t follow(int32_t p) {
+  const int32_t q = p + 1;
+  if (state.buf[q] == TAScan::sentinel && fullBlockEnd(q)) {
+    nextBlock(q);
+    return 1;
+  }
+  return q;
+}
+
+void closeStream(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+[[noreturn]] void tokenTooLong() {
+  TAScan::errorAt() << "]: Token longer than 100000\n";
+  Globals::stop(255);
+}
+
+inline void append(const unsigned char* from, int32_t n) {
+  if (state.tokenCursor + n > TAScan::maxTokenLength) tokenTooLong();
+  std::memcpy(state.tokenBuffer.data() + state.tokenCursor, from, static_cast<size_t>(n));
+  state.tokenCursor += n;
+}
+
+inline void appendByte(unsigned char b) { append(&b, 1); }
+
+// Makes the collected characters the look-ahead token's name: the text ends at its first zero
+// byte, and a text of 236 characters or more is stored as a long string named "$STR_<k>".
+void finishToken() {
+  char* const text = state.tokenBuffer.data();
+  int32_t len = state.tokenCursor;
+  text[len] = '\0';
+  if (state.zeroInToken) {
+    len = static_cast<int32_t>(std::strlen(text));
+    TAScan::errorAt() << "]: Zero byte inside a token: the name ends before it\n";
+  }
+  text[len] = '\0';
+  if (len >= TAScan::maxLengthBeforeRope) {
+    const int32_t k = RopePool::AllocAndStore(text, len + 1, 0);
+    state.nextToken.kind = kindOf("$STR_" + std::to_string(k));
+  } else {
+    state.nextToken.kind = kindOf(std::string_view(text, static_cast<size_t>(len)));
+  }
+}
+
+// An unquoted word starting at p; its first byte is taken unexamined.
+void scanWord(int32_t p) {
+  unsigned char* const buf = state.buf;
+  const auto& run = state.wordRun;
+  {
+    // Most words lie wholly in the block and end at a blank or a line end: they are named
+    // from the buffer itself. Anything else (a backslash, a zero byte, the block's end, a long
+    // word) is collected below.
+    int32_t end = p + 1;
+    while (run[buf[end]]) ++end;
+    const unsigned char b = buf[end];
+    if (buf[p] != 0 && b != '\\' && b != 0 && b != TAScan::sentinel &&
+        end - p < TAScan::maxLengthBeforeRope) {
+      state.IOCursor = end;
+      state.nextToken.kind =
+          kindOf(std::string_view(reinterpret_cast<const char*>(buf + p), end - p));
+      return;
+    }
+  }
+  state.tokenCursor = 0;
+  state.zeroInToken = buf[p] == 0;
+  appendByte(buf[p++]);
+  for (;;) {
+    const int32_t start = p;
+    while (run[buf[p]]) ++p;
+    if (p > start) append(buf + start, p - start);
+    const unsigned char b = buf[p];
+    if (b == TAScan::sentinel) {
+      if (!fullBlockEnd(p)) break;  // the end of the file ends the word
+      nextBlock(p);
+      p = 1;
+      continue;
+    }
+    if (b == 0) {
+      state.zeroInToken = true;
+      appendByte(0);
+      ++p;
+      continue;
+    }
+    if (b != '\\') break;  // not consumed: examined again by the next scan
+    int32_t q = follow(p);
+    const unsigned char c = buf[q];
+    if (c == TAScan::sentinel) {
+      TAScan::errorAt() << "]: Backslash \\ just before EOF\n";
+      p = q;
+      break;
+    }
+    if (c == '\n' || c == '\f') {  // the word goes on on the next line
+      ++state.lineNo;
+      p = q + 1;
+      continue;
+    }
+    if (c == '\r') {  // a backslash before a CR LF line end joins the lines too
+      const int32_t r = follow(q);
+      if (buf[r] == '\n') {
+        ++state.lineNo;
+        p = r + 1;
+        continue;
+      }
+      q = r - 1;
+    }
+    TAScan::errorAt() << "]: Ignoring illegal backslash \\. Must be in quotes\n";
+    p = q;  // the byte after the backslash is examined normally
+  }
+  state.IOCursor = p;
+  finishToken();
+}
+
+// A quoted string whose opening quote is at p; only the same quote closes it.
+void scanQuoted(int32_t p) {
+  unsigned char* const buf = state.buf;
+  const auto& run = state.quotedRun;
+  const unsigned char closing = buf[p++];
+  state.tokenCursor = 0;
+  state.zeroInToken = false;
+  for (;;) {
+    const int32_t start = p;
+    while (run[buf[p]]) ++p;
+    if (p > start) append(buf + start, p - start);
+    const unsigned char b = buf[p];
+    if (b == closing) {
+      ++p;
+      break;
+    }
+    if (b == '"' || b == '\'' || b == 0) {
+      state.zeroInToken = state.zeroInToken || b == 0;
+      appendByte(b);
+      ++p;
+      continue;
+    }
+    if (b == '\n') {  // left for the next scan
+      TAScan::errorAt() << "]: Quoted string missing final quotation mark\n";
+      break;
+    }
+    if (b == TAScan::sentinel) {
+      if (fullBlockEnd(p)) {
+        nextBlock(p);
+        p = 1;
+        continue;
+      }
+      TAScan::errorAt() << "]: Unclosed quote at EOF\n";
+      break;
+    }
+    // A backslash: the byte after it says what it stands for.
+    const int32_t q = follow(p);
+    const unsigned char c = buf[q];
+    if (c == TAScan::sentinel) {
+      TAScan::errorAt() << "]: Unclosed quote at EOF\n";
+      p = q;
+      break;
+    }
+    const int32_t v = TAScan::escapeValue(c);
+    p = q + 1;
+    if (v >= 0) {
+      appendByte(static_cast<unsigned char>(v));
+      continue;
+    }
+    if (v == -2) {  // the string goes on on the next line
+      ++state.lineNo;
+      continue;
+    }
+    if (c == '\r') {  // a backslash before a CR LF line end joins the lines too
+      p = follow(q);
+      if (buf[p] == '\n') {
+        ++state.lineNo;
+        ++p;
+        continue;
+      }
+    }
+    appendByte('?');
+    TAScan::errorAt() << "]: Unknown escape character: '\\" << c << "'.  Replaced by '?'\n";
+  }
+  state.IOCursor = p;
+  finishToken();
+}
+
+// Skips a comment whose text starts at p, up to and over the next line feed or form feed; at
+// the end of the file it stops at the sentinel. Returns the position after it.
+int32_t skipComment(int32_t p) {
+  unsigned char* const buf = state.buf;
+  const auto& run = state.commentRun;
+  for (;;) {
+    while (run[buf[p]]) ++p;
+    if (buf[p] != TAScan::sentinel) {
+      ++state.lineNo;
+      return p + 1;
+    }
+    if (!fullBlockEnd(p)) return p;
+    nextBlock(p);
+    p = 1;
+  }
+}
+
+// Closes the included file that ended (or failed to open) and goes on in the including file,
+// exactly after its directive.
+void pop() {
+  closeStream(state.fileNo);
+  IncludeEntry& e = state.includeStack[state.includeTop--];
+  state.fileNo = e.fileNo;
+  state.lineNo = e.lineNo;
+  state.fileNameNo = e.fileNameNo;
+  state.fileName = e.fileName;
+  e.fileNo = -1;
+  if (::lseek(state.fileNo, e.offset, SEEK_SET) < 0) {
+    std::cerr << "***Error: Reading buffer gets bad return status\n";
+    closeStream(state.fileNo);
+  }
+  state.blockOffset = e.offset;
+  state.actualBytesReadIntoBuffer = 0;
+  readBlock();
+}
+
+bool isAbsolute(const std::string& t) { return t.size() > 1 && (t[0] == '/' || t[1] == ':'); }
+
+// The name with characters removed from its end until it ends with "/", "\" or ":".
+std::string directoryPart(const std::string& name) {
+  size_t end = name.size();
+  while (end > 0 && name[end - 1] != '/' && name[end - 1] != '\\' && name[end - 1] != ':') --end;
+  return name.substr(0, end);
+}
+
+// INCLUDE is current and its file name the look-ahead: push the including file and read the
+// included one in its place.
+void includeDirective() {
+  TAScan::RawScan();
+  TAScan::resolveNames();
+  std::string t(nameTab::numName(state.token.kind));
+  if (const int32_t k = RopePool::ropeNumberOf(t)) t = RopePool::rope(k).text();  // a long name
+  const bool absolute = isAbsolute(t);
+  // Relative names in the top-level file are taken from the working directory, in an included
+  // file from that file's directory. The recursion key always uses the first form.
+  const std::string fromTop = KalcModule::workingDirectory() + "/" + t;
+  std::string path = absolute                ? t
+                     : state.includeTop == 0 ? fromTop
+                                             : directoryPart(state.fileName) + t;
+  if (state.nextToken.kind != Predef::taCOLON) {
+    TAScan::errorAt() << "]: Missing ':' in INCLUDE directive\n";
+    TAScan::RawScan();
+    return;
+  }
+  const NameNum key = nameTab::nameNum(absolute ? t : fromTop);
+  if (state.includeTop == TAScan::maxIncludeDepth) {
+    std::cerr << "***Error: Depth of includes exceeeds 50\n";
+    Globals::stop(255);
+  }
+  for (int32_t i = 1; i <= state.includeTop; ++i)
+    if (state.includeStack[i].fileNameNo == key) {
+      TAScan::errorAt() << "]: Recursive INCLUDE of '" << nameTab::numName(key) << "'\n";
+      Globals::stop(255);
+    }
+  IncludeEntry& e = state.includeStack[++state.includeTop];
+  e.fileNo = state.fileNo;
+  e.lineNo = state.lineNo;
+  e.fileNameNo = state.fileNameNo;
+  e.fileName = state.fileName;
+  e.offset = state.blockOffset + state.IOCursor - 1;
+  state.fileNo = -1;
+  if (!TAScan::Open(path)) {
+    std::cout << "               # scanExp, Open not successful\n";
+    pop();
+  }
+  TAScan::Scan();
+  TAScan::Scan();
+}
 }  // namespace
 
 namespace TAScan {
@@ -14,15 +464,254 @@ void init() {
   static bool started = false;
   if (started) return;
   started = true;
+  Globals::init();
   Predef::init();
+  RopePool::init();
+  state.buf = Globals::IOBuffer();
+  state.tokenBuffer.assign(maxTokenLength + 1, '\0');
+  buildTables();
   Reset();
+  state.buf[1] = sentinel;  // idle: an empty input
 }
 
 void Reset() {
+  Close();
+  deferred.on = false;
+  deferred.count = deferred.named = 0;
+  deferred.text.clear();
+  if (deferred.recentFilled)  // names may have been reset since
+    for (RecentName& r : deferred.recent) r = RecentName{};
+  deferred.recentFilled = false;
   nameTab::nameNum("=");
-  state.leftParenName = nameTab::nameNum("(");
+  nameTab::nameNum("(");
   nameTab::nameNum(")");
   nameTab::nameNum("{");
   nameTab::nameNum("}");
+  // The unquoted "(" is a name of its own, so the parsers can tell grouping from a name "(".
+  state.specChar2num['='] = Predef::taEquals;
+  state.specChar2num['('] = Predef::taLeftParen;
+  state.specChar2num[')'] = Predef::taRightParen;
+  state.specChar2num['{'] = Predef::taLeftBrace;
+  state.specChar2num['}'] = Predef::taRightBrace;
+}
+
+bool Open(const std::string& fileName) {
+  resolveNames();
+  state.lineNo = 1;
+  state.fileName = fileName;
+  state.fileNameNo = nameTab::nameNum(fileName);
+  state.fileNo = -1;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "***Error: Sorry, can't open file: '" << fileName << "'\n";
+    return false;
+  }
+  state.fileNo = fd;
+  state.blockOffset = 0;
+  state.actualBytesReadIntoBuffer = 0;
+  if (!readBlock()) {
+    closeStream(state.fileNo);
+    return false;
+  }
+  return true;
+}
+
+void Close() {
+  closeStream(state.fileNo);
+  for (; state.includeTop > 0; --state.includeTop)
+    closeStream(state.includeStack[state.includeTop].fileNo);
+  // Whatever comes next sees an empty input.
+  state.actualBytesReadIntoBuffer = 0;
+  state.IOCursor = 1;
+  if (state.buf != nullptr) state.buf[1] = sentinel;
+}
+
+void RawScan() {
+  state.token = state.nextToken;
+  unsigned char* const buf = state.buf;
+  const auto& codes = state.char2CodeNo;
+  int32_t p = state.IOCursor;
+  for (;;) {
+    const unsigned char b = buf[p];
+    switch (codes[b]) {
+      case white:
+        ++p;
+        continue;
+      case endOfLine:
+        ++p;
+        ++state.lineNo;
+        continue;
+      case oneChar:
+        state.nextToken = {state.specChar2num[b], state.lineNo, state.fileNameNo};
+        state.IOCursor = p + 1;
+        return;
+      case quote:
+        state.nextToken.line = state.lineNo;
+        state.nextToken.file = state.fileNameNo;
+        scanQuoted(p);
+        return;
+      case sentinelClass:
+        if (fullBlockEnd(p)) {
+          nextBlock(p);
+          p = 1;
+        } else if (state.includeTop > 0) {
+          pop();
+          p = state.IOCursor;
+        } else {
+          state.nextToken = {Predef::taEOF, state.lineNo, state.fileNameNo};
+          state.IOCursor = p;
+          return;
+        }
+        continue;
+      default:  // a word character
+        if (b == '/') {
+          const int32_t q = follow(p);
+          p = q - 1;
+          if (buf[q] == '/') {  // only a word that begins with "//" is a comment
+            p = skipComment(q + 1);
+            continue;
+          }
+        }
+        state.nextToken.line = state.lineNo;
+        state.nextToken.file = state.fileNameNo;
+        scanWord(p);
+        return;
+    }
+  }
+}
+
+void Scan() {
+  RawScan();
+  if (state.token.kind == Predef::taINCLUDE) includeDirective();
+}
+
+void setDeferredNaming(bool on) {
+  resolveNames();
+  if (on && deferred.recent.empty()) deferred.recent.resize(size_t{1} << recentBits);
+  deferred.on = on;
+}
+
+void resolveNames() {
+  if (deferred.named == deferred.count) return;
+  const int32_t first = deferred.named + 1, n = deferred.count - deferred.named;
+  deferred.views.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i)
+    deferred.views[i] = std::string_view(deferred.text.data() + deferred.start[first + i],
+                                         deferred.start[first + i + 1] - deferred.start[first + i]);
+  // The recent names first, a run at a time: their entries are asked for before any is read.
+  // A hit takes the entry's name, or, when that text missed earlier in this group, the
+  // provisional kind of that first miss. The misses go to the name table together.
+  deferred.misses.clear();
+  deferred.recentFilled = true;
+  constexpr int32_t run = 64;
+  uint64_t key[run];
+  for (int32_t base = 0; base < n; base += run) {
+    const int32_t m = std::min(run, n - base);
+    for (int32_t j = 0; j < m; ++j) {
+      const std::string_view v = deferred.views[base + j];
+      key[j] = v.size() <= recentMaxLength ? recentKey(v) : 0;
+      if (key[j] != 0) __builtin_prefetch(&deferred.recent[key[j] >> (64 - recentBits)]);
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      const int32_t i = first + base + j;
+      const std::string_view v = deferred.views[base + j];
+      if (key[j] != 0) {
+        RecentName& r = deferred.recent[key[j] >> (64 - recentBits)];
+        if (r.key == key[j] && r.len == v.size() && std::memcmp(r.text, v.data(), r.len) == 0) {
+          r.used = true;
+          deferred.name[i] = r.name;
+          continue;
+        }
+        if (r.used) {
+          r.used = false;
+        } else {
+          r.key = key[j];
+          r.name = -i;
+          r.len = static_cast<uint8_t>(v.size());
+          std::memcpy(r.text, v.data(), v.size());
+        }
+      }
+      deferred.misses.push_back(i);
+    }
+  }
+  const size_t missCount = deferred.misses.size();
+  deferred.missed.resize(missCount);
+  deferred.missName.resize(missCount);
+  for (size_t k = 0; k < missCount; ++k)
+    deferred.missed[k] = deferred.views[deferred.misses[k] - first];
+  nameTab::nameNums(deferred.missed.data(), static_cast<int32_t>(missCount),
+                    deferred.missName.data());
+  for (size_t k = 0; k < missCount; ++k) {
+    const int32_t i = deferred.misses[k];
+    deferred.name[i] = deferred.missName[k];
+    // The entry this miss made, if it is still there, now names it.
+    const std::string_view v = deferred.views[i - first];
+    if (v.size() <= recentMaxLength) {
+      RecentName& r = deferred.recent[recentKey(v) >> (64 - recentBits)];
+      if (r.name == -i) r.name = deferred.missName[k];
+    }
+  }
+  for (int32_t i = first; i <= deferred.count; ++i)
+    if (deferred.name[i] < 0) deferred.name[i] = deferred.name[-deferred.name[i]];
+  deferred.named = deferred.count;
+  for (Token* t : {&state.token, &state.nextToken})
+    if (t->kind < 0) t->kind = deferred.name[-t->kind];
+}
+
+NameNum resolvedName(NameNum kind) { return kind < 0 ? deferred.name[-kind] : kind; }
+
+void dropNames() {
+  resolveNames();
+  deferred.count = deferred.named = 0;
+  deferred.text.clear();
+}
+
+const Token& token() { return state.token; }
+const Token& nextToken() { return state.nextToken; }
+int32_t lineNo() { return state.lineNo; }
+const std::string& fileName() { return state.fileName; }
+
+std::ostream& errorAt() {
+  return std::cerr << "***Error: [" << state.fileName << ":" << state.lineNo;
+}
+
+int32_t char2CodeNo(unsigned char b) {
+  init();
+  return state.char2CodeNo[b];
+}
+
+NameNum specChar2num(unsigned char b) {
+  init();
+  return state.char2CodeNo[b] == oneChar ? state.specChar2num[b] : 0;
+}
+
+int32_t escapeValue(unsigned char c) {
+  switch (c) {
+    case '"':
+      return '"';
+    case '\'':
+      return '\'';
+    case '\\':
+      return '\\';
+    case 'b':
+      return 8;
+    case 'd':
+      return 127;
+    case 'e':
+      return 27;
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case '\n':
+    case '\f':
+      return -2;
+    default:
+      return -1;
+  }
 }
 }  // namespace TAScan

@@ -1,15 +1,79 @@
 // factfiles/tascan.h: module TAScan, the scanner shared by every fact-base reader: large
 // buffered reads with a sentinel byte, one table lookup per byte, quoted strings with escapes,
 // comments, long tokens as long strings, line numbers and nested INCLUDE files.
+//
+// A parse runs: Reset, Open; if ok, RawScan once (fills the look-ahead), then Scan for every
+// token (the first Scan makes the first token current); at the end Close. Only one file (with
+// its includes) is scanned at a time. The input shares Globals::IOBuffer with the writers.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "factbase/nametab.h"
 
 namespace TAScan {
+// One token: the name number of its text (Predef::taEOF at the end of input), the line at which
+// its scanning began, and the name number of the name of the file it came from.
+struct Token {
+  NameNum kind = 0;
+  int32_t line = 0;
+  NameNum file = 0;
+};
+
+constexpr int32_t blockSize = 999'999;        // one read request fills positions 1 .. n
+constexpr unsigned char sentinel = 26;        // after the last byte read; also ends a file
+constexpr int32_t maxTokenLength = 99'999;    // a token of 100,000 characters ends the run
+constexpr int32_t maxLengthBeforeRope = 236;  // tokens of this length or more are long strings
+constexpr int32_t maxIncludeDepth = 50;
+
 void init();
-// Empties the include stack and makes sure "=", "(", ")", "{" and "}" are interned. Called
-// before every parse.
+// Closes whatever a parse that ended early left open, empties the include stack and makes sure
+// "=", "(", ")", "{" and "}" are interned. Called before every parse.
 void Reset();
+// Starts reading fileName at line 1 and reads its first block. On a failed open writes
+// "***Error: Sorry, can't open file: '<F>'" on standard error; false when the open or the first
+// read failed.
+bool Open(const std::string& fileName);
+// Closes the file being read (and any including files still held).
+void Close();
+// token := nextToken; nextToken := the next token of the input. No INCLUDE processing.
+void RawScan();
+// RawScan, then INCLUDE processing when the new current token is the keyword INCLUDE: the
+// tokens of the included file take the place of the directive. Too long tokens, includes
+// deeper than 50 and recursive includes write their message and end the program
+// (Globals::stop(255)).
+void Scan();
+
+// Deferred naming, for a reader that takes tokens in bulk (off after Reset). While on, a token
+// may carry a provisional kind below 0 instead of its name number: the texts are interned
+// later, all together and in the order of the tokens, by resolveNames, which overlaps the memory
+// accesses of many lookups. The end-of-file name, "INCLUDE" and ":" are always named at once,
+// so tests of a kind against Predef::taEOF, taINCLUDE and taCOLON stay valid.
+void setDeferredNaming(bool on);
+// Interns every pending text; token() and nextToken() then carry name numbers.
+void resolveNames();
+// The name number of a kind handed out since the last dropNames (after resolveNames).
+NameNum resolvedName(NameNum kind);
+// Names what is pending and forgets the provisional kinds: none may be held any more.
+void dropNames();
+
+const Token& token();
+const Token& nextToken();
+int32_t lineNo();
+const std::string& fileName();
+// Writes "***Error: [<F>:<L>" for the file being read and the current line on standard error
+// and returns the stream; the caller goes on with "]: " and its text.
+std::ostream& errorAt();
+
+// The lexical tables, for the readers and their tests.
+// Class of a byte: 0 white space, 1 end of line, 2 one-character token, 3 word character,
+// 5 opening quote, 6 the sentinel.
+int32_t char2CodeNo(unsigned char b);
+// The name number of the one-character token of a class-2 byte (an unquoted "(" is
+// Predef::taLeftParen); 0 for any other byte.
+NameNum specChar2num(unsigned char b);
+// The byte a backslash and c stand for inside quotes; -1 when c is no escape letter. A line
+// feed or form feed after the backslash (the string goes on on the next line) gives -2.
+int32_t escapeValue(unsigned char c);
 }  // namespace TAScan

@@ -16,6 +16,8 @@
 #include "factbase/ropepool.h"
 #include "factbase/sets.h"
 #include "factbase/storage.h"
+#include "factfiles/taoutput.h"
+#include "factfiles/taparse.h"
 #include "factfiles/tascan.h"
 #include "interp/evalreg.h"
 #include "interp/filectl.h"
@@ -81,6 +83,8 @@ void init() {
   TupleSort::init();
   fileMgr::init();
   TAScan::init();
+  TAParse::init();
+  TAOutput::init();
   Prefixes::init();
   Msg::init();
   EvalRegistry::init();

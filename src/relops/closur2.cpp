@@ -49,15 +49,13 @@ void sizePairs(uint64_t capacity) {
   pairs.logCapacity = log;
   pairs.used = 0;
   if (pairs.slots.size() < pairs.capacity) {
-    // The old entries are not kept: fresh storage, advised before it is first written.
+    // The old entries are not kept: fresh storage, prepared before it is first written.
     std::vector<uint64_t> fresh;
     try {
-      fresh.reserve(pairs.capacity);
+      Globals::resizeArray(fresh, pairs.capacity);
     } catch (const std::bad_alloc&) {
       Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
     }
-    Globals::adviseLargePages(fresh.data(), pairs.capacity * sizeof(uint64_t));
-    fresh.resize(pairs.capacity);
     pairs.slots.swap(fresh);
     return;
   }
