@@ -42,6 +42,25 @@ void assign(std::initializer_list<std::string> parts) {
   parseAssignment(t, n, ok);
 }
 
+// Removes from a for statement's set the element that "e := pick H" has just given to the
+// loop variable: the one with the lowest name number, which is the first of the sorted copy
+// that pick reads. Spelled out as "H := H - { e }", the removal would read the loop
+// variable's name as an operand, so a variable named like an operator or keyword (id, min,
+// in, ...) or one that cannot be assigned (a number) would never shrink H and the loop would
+// not end. Only when the body has made H something else than a set is the spelled-out form
+// used, as it gives H a set again.
+void takeOutPicked(const std::string& hidden, const std::string& element) {
+  if (!sets::isSetVar(hidden)) {
+    assign({hidden, ":=", hidden, "-", "{", element, "}"});
+    return;
+  }
+  const SetHandle h = sets::findSetValue(hidden);
+  NameNum lowest = 0;
+  for (int32_t c = sets::firstLoc(h); c != 0; c = sets::nextLoc(c))
+    if (lowest == 0 || sets::element(c) < lowest) lowest = sets::element(c);
+  if (lowest != 0) sets::deleteFromSet(h, lowest);
+}
+
 // The condition tokens[start .. n] as "true", "false" or "### garbage ###". A missing
 // condition counts as true after its message, for if, elsif and exit when alike: so a bare
 // "exit when" still leaves its loop.
@@ -203,7 +222,7 @@ void loopStatement(const std::string& currentFile, int source, std::string& endi
         break;
       }
       assign({element, ":=", "pick", hidden});
-      assign({hidden, ":=", hidden, "-", "{", element, "}"});
+      takeOutPicked(hidden, element);
     }
     std::string w;
     commandLoop(currentFile, source, w, p, count);
