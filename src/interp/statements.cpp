@@ -233,6 +233,13 @@ void loopStatement(const std::string& currentFile, int source, std::string& endi
       continue;
     }
     if (w == "exit when") {
+      // An exit when inside a branch of an if reaches here through that if, which has
+      // reported it and left its own first line in p: there is no condition of ours to test.
+      // The pass goes on, so the rest of that branch runs and the if's "end if" ends the body.
+      if (count < 2 || p[1] != "exit" || p[2] != "when") {
+        newPass = false;
+        continue;
+      }
       const std::string r = evalTest(3, p, count);
       if (r == "true") {
         result = endWord;
