@@ -8,10 +8,11 @@
 #include "interp/kalcmod.h"
 
 namespace {
+// Names of their own: the unit tests share one name table, and others rely on the order in
+// which short names like a and b were first interned.
 std::string edge(const std::string& rel, const std::string& src, const std::string& trg) {
-  const NameNum e =
-      Prefixes::edgeAsString(nameTab::nameNum(src), nameTab::nameNum(rel), nameTab::nameNum(trg));
-  return std::string(nameTab::numName(e));
+  const NameNum r = nameTab::nameNum(rel), s = nameTab::nameNum(src), t = nameTab::nameNum(trg);
+  return std::string(nameTab::numName(Prefixes::edgeAsString(s, r, t)));
 }
 
 TEST(EdgeAsString, PlainAndShortenedNames) {
@@ -23,7 +24,8 @@ TEST(EdgeAsString, PlainAndShortenedNames) {
     std::string src, trg, want;
   };
   const Case cases[] = {
-      {"relation first, then source and target", "a", "b", "[_calls,_a,_b_]"},
+      {"relation first, then source and target", "edge-src", "edge-trg",
+       "[_calls,_edge-src,_edge-trg_]"},
       {"255 characters stay as they are", s245 + "x", "1234567890",
        "[_calls,_" + s245 + "x,_1234567890_]"},
   };
