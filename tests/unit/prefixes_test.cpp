@@ -1,10 +1,11 @@
 // Unit tests of the edge names: the plain form, the 255-character limit, and shortened names
 // that keep long edges apart.
+#include "factbase/prefixes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "factbase/prefixes.h"
 #include "interp/kalcmod.h"
 
 namespace {
