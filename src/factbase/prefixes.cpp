@@ -1,9 +1,27 @@
 // factbase/prefixes.cpp: reserved name forms.
 #include "factbase/prefixes.h"
 
+#include <cstdio>
 #include <string>
 
 namespace Prefixes {
+namespace {
+// A name holds at most 255 characters. Cutting a longer edge name would give the edges of
+// different tuples one name, and tails and heads would then join tuples that do not belong
+// together; so it keeps its first 236 characters, "~", 16 hexadecimal digits of a hash of the
+// whole text and the closing "_]": still an edge name, and the same tuple always gets it.
+std::string shortenedEdge(const std::string& edge) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a: fixed, so names agree from run to run
+  for (const unsigned char c : edge) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(h));
+  return edge.substr(0, 236) + "~" + digits + edgeSuffix;
+}
+}  // namespace
+
 void init() {
   static bool started = false;
   if (started) return;
@@ -19,6 +37,7 @@ NameNum edgeAsString(NameNum source, NameNum relation, NameNum target) {
   s += edgeSeparator;
   s += nameTab::numName(target);
   s += edgeSuffix;
+  if (s.size() > static_cast<size_t>(nameTab::maxNameLength)) s = shortenedEdge(s);
   return nameTab::nameNum(s);
 }
 }  // namespace Prefixes

@@ -31,6 +31,7 @@ constexpr int32_t lenSchemeStrPrefix = 7;
 
 void init();
 // Interns "[_" relation ",_" source ",_" target "_]" (note the argument order). A joined text
-// longer than 255 characters is cut to 255 by the name table.
+// longer than 255 characters keeps its first 236 characters, then "~", 16 hexadecimal digits
+// of a hash of the whole text and "_]" (255 in all), so that long edges stay apart.
 NameNum edgeAsString(NameNum source, NameNum relation, NameNum target);
 }  // namespace Prefixes

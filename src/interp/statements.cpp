@@ -42,6 +42,20 @@ void assign(std::initializer_list<std::string> parts) {
   parseAssignment(t, n, ok);
 }
 
+// Removes from a for statement's set H (a set variable) the element that "e := pick H" has
+// just given to the loop variable: the one with the lowest name number, which is the first of
+// the sorted copy that pick reads. Spelled out as "H := H - { e }", the removal would read the
+// loop variable's name as an operand, so a variable named like an operator or keyword (id,
+// min, in, ...) or one that cannot be assigned (a number) would never shrink H and the loop
+// would not end.
+void takeOutPicked(const std::string& hidden) {
+  const SetHandle h = sets::findSetValue(hidden);
+  NameNum lowest = 0;
+  for (int32_t c = sets::firstLoc(h); c != 0; c = sets::nextLoc(c))
+    if (lowest == 0 || sets::element(c) < lowest) lowest = sets::element(c);
+  if (lowest != 0) sets::deleteFromSet(h, lowest);
+}
+
 // The condition tokens[start .. n] as "true", "false" or "### garbage ###". A missing
 // condition counts as true after its message, for if, elsif and exit when alike: so a bare
 // "exit when" still leaves its loop.
@@ -194,6 +208,16 @@ void loopStatement(const std::string& currentFile, int source, std::string& endi
   std::string result = endWord;
   for (bool newPass = true; runs;) {
     if (newPass && isFor) {
+      // clearsets or reset in the body removes the hidden set with the other set variables.
+      // Read as an operand, its name would then be a one-element set of itself, and the
+      // spelled-out removal would have to make a set again, which the body removes again:
+      // the loop would never end. There is nothing left to run over.
+      if (!sets::isSetVar(hidden)) {
+        std::cerr << "***Error: the set of a 'for' statement was removed in its body; the loop "
+                     "ends\n";
+        result = endWord;
+        break;
+      }
       TokenArray test;
       test[1] = hidden;
       test[2] = "==";
@@ -203,7 +227,7 @@ void loopStatement(const std::string& currentFile, int source, std::string& endi
         break;
       }
       assign({element, ":=", "pick", hidden});
-      assign({hidden, ":=", hidden, "-", "{", element, "}"});
+      takeOutPicked(hidden);
     }
     std::string w;
     commandLoop(currentFile, source, w, p, count);
@@ -214,6 +238,13 @@ void loopStatement(const std::string& currentFile, int source, std::string& endi
       continue;
     }
     if (w == "exit when") {
+      // An exit when inside a branch of an if reaches here through that if, which has
+      // reported it and left its own first line in p: there is no condition of ours to test.
+      // The pass goes on, so the rest of that branch runs and the if's "end if" ends the body.
+      if (count < 2 || p[1] != "exit" || p[2] != "when") {
+        newPass = false;
+        continue;
+      }
       const std::string r = evalTest(3, p, count);
       if (r == "true") {
         result = endWord;
