@@ -7,10 +7,11 @@
 // variable it assigns) runs RUNS times; after each run the variable is deleted again with
 // delrel or clearset, outside the timing, so every run starts from the loaded fact base.
 // Prints, one line per statement:
-//   "= LABEL <median s> <distinct pairs> <runs> <tuples>"
+//   "= LABEL <median s> <distinct pairs> <runs> <tuples> <first run s>"
 // where pairs counts the distinct (source, target) pairs of a relation result or the elements
 // of a set result, and tuples is the number of tuples the relation holds (the same figure
-// unless the result keeps duplicates; for a set, its element count). A first line
+// unless the result keeps duplicates; for a set, its element count). The first run is shown
+// apart because it alone pays for growing the tables to the size the statement needs. A first line
 // "= load <s> <tuples>" reports the load. Exits with status 1 when a run's result differs in
 // size from the first run's.
 #include <algorithm>
@@ -103,8 +104,9 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::printf("= %s %.4f %lld %d %lld\n", label.c_str(), median(seconds),
-                static_cast<long long>(first.distinct), runs, static_cast<long long>(first.tuples));
+    std::printf("= %s %.4f %lld %d %lld %.4f\n", label.c_str(), median(seconds),
+                static_cast<long long>(first.distinct), runs, static_cast<long long>(first.tuples),
+                seconds.front());
     std::fflush(stdout);
   }
   return status;

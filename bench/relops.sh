@@ -19,7 +19,9 @@
 # - DuckDB (bench/duckdb_relops.mjs): the same tables (VARCHAR) and the same CREATE TABLE r AS
 #   <query>, timed inside the process.
 # Every figure is the median over the runs; a ratio is kalc's median over the peer's (below 1:
-# kalc is faster).
+# kalc is faster). "kalc 1st" is kalc's first run alone, which also pays for growing the tuple
+# table and its scratch arrays to the size the statement needs (the peers' first runs have
+# their own warm-up; it is in no median once there are three runs or more).
 #
 # Pair check: the three must agree on the number of distinct result pairs (elements, for the
 # projection). SQL's UNION, INTERSECT, EXCEPT, DISTINCT and recursive UNION give sets; kalc's
@@ -144,18 +146,18 @@ DROP TABLE r;")
 }
 
 # ---- The table.
-declare -A kalc_t kalc_n kalc_tuples sqlite_t sqlite_n sqlite_runs duck_t duck_n duck_runs
+declare -A kalc_t kalc_n kalc_tuples kalc_first sqlite_t sqlite_n sqlite_runs duck_t duck_n duck_runs
 mismatches=0
-row_format='%-5s %-7s %8s %-10s %9s %14s %14s %8s %8s %10s  %s\n'
+row_format='%-5s %-7s %8s %-10s %9s %9s %14s %14s %8s %8s %10s  %s\n'
 
-# Reads "= label s count runs [tuples]" lines into the arrays named by the prefix.
+# Reads "= label s count runs [tuples first]" lines into the arrays named by the prefix.
 collect() {
-  local prefix=$1 eq label s n runs tuples
-  while read -r eq label s n runs tuples; do
+  local prefix=$1 eq label s n runs tuples first
+  while read -r eq label s n runs tuples first; do
     [ "$eq" = "=" ] && [ "$label" != load ] || continue
     eval "${prefix}_t[\$label]=\$s; ${prefix}_n[\$label]=\$n"
     case $prefix in
-      kalc) kalc_tuples[$label]=$tuples ;;
+      kalc) kalc_tuples[$label]=$tuples kalc_first[$label]=$first ;;
       *) eval "${prefix}_runs[\$label]=\$runs" ;;
     esac
   done
@@ -177,7 +179,7 @@ run_graph() {  # size shape
     skipped "sqlite3/$size/$shape/$op" || peer_sqlite+=("$op" "${cases[i + 2]}")
     skipped "duckdb/$size/$shape/$op" || peer_duck+=("$op" "${cases[i + 2]}")
   done
-  kalc_t=() kalc_n=() kalc_tuples=() sqlite_t=() sqlite_n=() sqlite_runs=() duck_t=() duck_n=()
+  kalc_t=() kalc_n=() kalc_tuples=() kalc_first=() sqlite_t=() sqlite_n=() sqlite_runs=() duck_t=() duck_n=()
   duck_runs=()
   collect kalc < <("$langbench" "$base.rsf" "$runs" "${kalc_args[@]}")
   if [ ${#peer_sqlite[@]} -gt 0 ]; then
@@ -201,7 +203,7 @@ run_graph() {  # size shape
     done
     [ "$check" = ok ] || mismatches=$((mismatches + 1))
     [ "${kalc_tuples[$op]}" = "$pairs" ] || check="$check (kalc holds ${kalc_tuples[$op]} tuples)"
-    printf "$row_format" "$size" "$shape" "$edges" "$op" "$k" \
+    printf "$row_format" "$size" "$shape" "$edges" "$op" "$k" "${kalc_first[$op]}" \
       "$(peer_cell "$s" "${sqlite_runs[$op]:-}")" "$(peer_cell "$d" "${duck_runs[$op]:-}")" \
       "$([ -n "$s" ] && ratio "$k" "$s" || echo -)" "$([ -n "$d" ] && ratio "$k" "$d" || echo -)" \
       "$pairs" "$check"
@@ -209,9 +211,12 @@ run_graph() {  # size shape
 }
 
 echo "relational operations through the language: seconds, median of the runs per tool"
+echo "(sqlite3 $(sqlite3 --version | cut -d' ' -f1), DuckDB node package" \
+  "$(node -p "require('$cache_dir/node_modules/@duckdb/node-api/package.json').version"))"
 echo "(load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; DuckDB threads:" \
   "$([ "$threads" = 0 ] && echo "its default" || echo "$threads"); slow limit ${slow} s)"
-printf "$row_format" size graph edges operation kalc sqlite3 duckdb k/sqlite k/duckdb pairs check
+printf "$row_format" size graph edges operation kalc "kalc 1st" sqlite3 duckdb k/sqlite k/duckdb \
+  pairs check
 for size in ${BENCH_REL_SIZES:-100k 1m}; do
   runs=${BENCH_REL_RUNS:-$([ "$size" = 100k ] && echo 5 || echo 3)}
   for shape in random dag chains; do run_graph "$size" "$shape"; done
