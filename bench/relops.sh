@@ -54,17 +54,19 @@ threads=${BENCH_DUCKDB_THREADS:-0}
 edges_of() { case $1 in 100k) echo 100000 ;; 1m) echo 1000000 ;; 10m) echo 10000000 ;;
   *) echo "bench: unknown size $1" >&2; exit 1 ;; esac; }
 
-# The cases of each graph: operation, kalc statement, SQL query (one line each, in threes).
+# The cases of each graph, in threes: operation, kalc statement, SQL query.
+closure_sql="WITH RECURSIVE c(s, d) AS (SELECT s, d FROM calls UNION"
+closure_sql+=" SELECT c.s, k.d FROM c JOIN calls k ON c.d = k.s) SELECT s, d FROM c"
 cases_random=(
-  compose   "C := calls o calls"    "SELECT DISTINCT a.s, b.d FROM calls a JOIN calls b ON a.d = b.s"
+  compose   "C := calls o calls"
+  "SELECT DISTINCT a.s, b.d FROM calls a JOIN calls b ON a.d = b.s"
   union     "U := calls + refs"     "SELECT s, d FROM calls UNION SELECT s, d FROM refs"
   intersect "I := calls ^ refs"     "SELECT s, d FROM calls INTERSECT SELECT s, d FROM refs"
   minus     "D := calls - refs"     "SELECT s, d FROM calls EXCEPT SELECT s, d FROM refs"
   project   "P := dom refs . calls" "SELECT DISTINCT d FROM calls WHERE s IN (SELECT s FROM refs)"
   dedup     "V := calls + calls"
   "SELECT DISTINCT s, d FROM (SELECT s, d FROM calls UNION ALL SELECT s, d FROM calls)"
-  closure   "T := calls +"
-  "WITH RECURSIVE c(s, d) AS (SELECT s, d FROM calls UNION SELECT c.s, k.d FROM c JOIN calls k ON c.d = k.s) SELECT s, d FROM c"
+  closure   "T := calls +"          "$closure_sql"
 )
 cases_dag=("${cases_random[@]:0:3}" "${cases_random[@]:18:3}")
 cases_chains=("${cases_random[@]:18:3}")
@@ -123,7 +125,8 @@ CREATE TABLE refs AS SELECT s, d FROM t WHERE r = 'refs';
 DROP TABLE t;
 CREATE INDEX calls_s ON calls(s);" > /dev/null
   end=$EPOCHREALTIME
-  echo "= load $(minus "$end" "$start") $(sql "SELECT (SELECT count(*) FROM calls) + (SELECT count(*) FROM refs);")"
+  echo "= load $(minus "$end" "$start")" \
+    "$(sql "SELECT (SELECT count(*) FROM calls) + (SELECT count(*) FROM refs);")"
   while [ $# -ge 2 ]; do
     local label=$1 query=$2 times=() count="" r
     shift 2
@@ -146,7 +149,8 @@ DROP TABLE r;")
 }
 
 # ---- The table.
-declare -A kalc_t kalc_n kalc_tuples kalc_first sqlite_t sqlite_n sqlite_runs duck_t duck_n duck_runs
+declare -A kalc_t kalc_n kalc_tuples kalc_first
+declare -A sqlite_t sqlite_n sqlite_runs duck_t duck_n duck_runs
 mismatches=0
 row_format='%-5s %-7s %8s %-10s %9s %9s %14s %14s %8s %8s %10s  %s\n'
 
@@ -179,8 +183,8 @@ run_graph() {  # size shape
     skipped "sqlite3/$size/$shape/$op" || peer_sqlite+=("$op" "${cases[i + 2]}")
     skipped "duckdb/$size/$shape/$op" || peer_duck+=("$op" "${cases[i + 2]}")
   done
-  kalc_t=() kalc_n=() kalc_tuples=() kalc_first=() sqlite_t=() sqlite_n=() sqlite_runs=() duck_t=() duck_n=()
-  duck_runs=()
+  kalc_t=() kalc_n=() kalc_tuples=() kalc_first=()
+  sqlite_t=() sqlite_n=() sqlite_runs=() duck_t=() duck_n=() duck_runs=()
   collect kalc < <("$langbench" "$base.rsf" "$runs" "${kalc_args[@]}")
   if [ ${#peer_sqlite[@]} -gt 0 ]; then
     sql_start
@@ -197,9 +201,15 @@ run_graph() {  # size shape
     op=${cases[i]}
     local k=${kalc_t[$op]:-} s=${sqlite_t[$op]:-} d=${duck_t[$op]:-} pairs=${kalc_n[$op]:-}
     local check=ok
+    # A tool that failed half-way leaves figures out; only BENCH_SKIP may.
     [ -n "$k" ] || { echo "bench: kalc gave no figure for $op" >&2; exit 1; }
+    [ -n "$s" ] || skipped "sqlite3/$size/$shape/$op" || {
+      echo "bench: sqlite3 gave no figure for $op on $shape" >&2; exit 1; }
+    [ -n "$d" ] || skipped "duckdb/$size/$shape/$op" || {
+      echo "bench: DuckDB gave no figure for $op on $shape" >&2; exit 1; }
     for n in "${sqlite_n[$op]:-}" "${duck_n[$op]:-}"; do
-      [ -z "$n" ] || [ "$n" = "$pairs" ] || check="MISMATCH sqlite3 ${sqlite_n[$op]:-} duckdb ${duck_n[$op]:-}"
+      [ -z "$n" ] || [ "$n" = "$pairs" ] ||
+        check="MISMATCH sqlite3 ${sqlite_n[$op]:-} duckdb ${duck_n[$op]:-}"
     done
     [ "$check" = ok ] || mismatches=$((mismatches + 1))
     [ "${kalc_tuples[$op]}" = "$pairs" ] || check="$check (kalc holds ${kalc_tuples[$op]} tuples)"
