@@ -152,7 +152,7 @@ DROP TABLE r;")
 declare -A kalc_t kalc_n kalc_tuples kalc_first
 declare -A sqlite_t sqlite_n sqlite_runs duck_t duck_n duck_runs
 mismatches=0
-row_format='%-5s %-7s %8s %-10s %9s %9s %14s %14s %8s %8s %10s  %s\n'
+row_format='%-5s %-7s %8s %-10s %9s %9s %16s %16s %8s %8s %10s  %s\n'
 
 # Reads "= label s count runs [tuples first]" lines into the arrays named by the prefix.
 collect() {
