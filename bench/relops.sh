@@ -36,8 +36,10 @@
 #   BENCH_SLOW            seconds; a peer query whose first run takes longer is not repeated and
 #                         its single time is shown with "(1 run)" (default 30)
 #   BENCH_SKIP            peer cases not to run at all, blank-separated tool/size/graph/operation
-#                         patterns (shell globs), e.g. "sqlite3/1m/dag/closure" (about 150 s) or
-#                         "*/1m/*/closure"; a skipped case shows "skipped" (default: none)
+#                         patterns (shell globs), e.g. "sqlite3/1m/dag/closure" (one to three
+#                         minutes, the longest case by far) or "*/1m/*/closure"; a skipped case
+#                         shows "skipped" (default: none). make bench takes about ten minutes
+#                         with both sections and nothing skipped.
 #   BENCH_DUCKDB_THREADS  threads DuckDB may use (default 0: its own choice, every core)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
