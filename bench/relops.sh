@@ -31,7 +31,8 @@
 # status 1.
 #
 # Environment:
-#   BENCH_REL_SIZES       sizes to run (default "100k 1m"; "10m" also works, slowly)
+#   BENCH_REL_SIZES       sizes to run (default "100k 1m"; "10m" is accepted but untried: its
+#                         closures run to tens of millions of pairs)
 #   BENCH_REL_RUNS        runs per statement and tool (default 5 for 100k, 3 for larger sizes)
 #   BENCH_SLOW            seconds; a peer query whose first run takes longer is not repeated and
 #                         its single time is shown with "(1 run)" (default 30)
