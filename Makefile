@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build build-asan run test test-release test-asan bench clean
+.PHONY: all build build-asan run test test-release test-asan bench bench-rsf bench-relops clean
 
 all: build
 
@@ -26,8 +26,15 @@ test-release: build
 test-asan: build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# bench runs both sections; bench-rsf and bench-relops one each.
 bench: build
 	bench/run.sh
+
+bench-rsf: build
+	bench/run.sh rsf
+
+bench-relops: build
+	bench/run.sh relops
 
 clean:
 	rm -rf build build-asan

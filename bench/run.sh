@@ -11,8 +11,22 @@
 #
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
+#
+# Usage: bench/run.sh [rsf] [relops]: the sections to run, by default both. relops is
+# bench/relops.sh, relational statements through the language against the same peers; its own
+# BENCH_* variables are described at its top.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+
+sections=" ${*:-rsf relops} "
+for s in $sections; do
+  case $s in rsf | relops) ;; *) echo "usage: bench/run.sh [rsf] [relops]" >&2; exit 2 ;; esac
+done
+relops_section() { [[ $sections != *" relops "* ]] || "$bench_dir/relops.sh"; }
+if [[ $sections != *" rsf "* ]]; then
+  relops_section
+  exit
+fi
 
 [ -x "$rsfbench" ] && [ -x "$rsfgen" ] || { echo "bench: build first (make build)" >&2; exit 1; }
 ensure_sqlite3
@@ -74,3 +88,6 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   line duckdb "$d_load" "$d_put" "$(ratio "$k_load" "$d_load")" "$(ratio "$k_put" "$d_put")"
   echo "       ($runs rounds; $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $n tuples)"
 done
+
+echo
+relops_section

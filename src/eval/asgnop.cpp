@@ -394,6 +394,10 @@ void crossForm(const Form& f) {
   if (new2) sets::freeSet(s2);
 }
 
+void copyReport(int32_t appended, std::string_view t) {
+  if (Globals::verbal()) std::cout << "Added " << appended << " tuples for relation " << t << "\n";
+}
+
 void copyRelationForm(const Form& f) {
   const NameNum a = nameTab::nameNum(f.tok[3]), t = nameTab::nameNum(f.t());
   // Only as far as a's last tuple: the count of a's tuples tells when all have been seen.
@@ -409,8 +413,7 @@ void copyRelationForm(const Form& f) {
                 << nameTab::numName(a) << " " << nameTab::numName(x) << "\n";
   }
   bindRelation(f.t());
-  if (Globals::verbal())
-    std::cout << "Added " << appended << " tuples for relation " << f.t() << "\n";
+  copyReport(appended, f.t());
 }
 
 void runRelationForm(int number, Form& f) {
@@ -508,6 +511,19 @@ void runRelationForm(int number, Form& f) {
   }
 }
 }  // namespace
+
+bool moveTempRelation(std::string_view target, std::string_view value) {
+  if (Globals::progress() || !isTempName(value) || !isRel(value) || isSTRINGVar(value) ||
+      sets::isSetVar(value))
+    return false;
+  const NameNum v = nameTab::nameNum(value);
+  const int32_t moved = relabelTrailingTuples(v, nameTab::nameNum(target));
+  if (moved < 0) return false;
+  bindRelation(target);
+  sets::deleteFromSet(relNames(), v);
+  copyReport(moved, target);
+  return true;
+}
 
 void bindRelation(std::string_view t) { sets::insertIntoSet(relNames(), nameTab::nameNum(t)); }
 

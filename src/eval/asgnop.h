@@ -28,6 +28,14 @@ const char* boolText(bool b);
 // A string result longer than 255 characters keeps its first 255, with a warning naming what.
 std::string keepStringSize(std::string value, const char* what);
 
+// The copy of a relation (target = value) for a temporary value that the caller frees right
+// after. When value's tuples end the table they take the target's name where they stand: the
+// table, relNames and the report are then as the copy and the freeing would leave them, but a
+// large value is never held twice. Returns false and changes nothing when they do not end the
+// table, when value is not only a relation, or when progress lines (the copy's own) are on; the
+// caller then copies and frees.
+bool moveTempRelation(std::string_view target, std::string_view value);
+
 // Runs one of the forms on sets, strings, numbers, booleans and the system (the numbers of the
 // form table in asgnop.cpp whose results are not relations computed from the tuple table).
 void runValueForm(int formNumber, Form& f);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 
+#include "eval/asgnop.h"
 #include "eval/parser.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
@@ -49,12 +50,16 @@ void parseAssignment(TokenArray& tokens, int32_t count, bool& ok) {
     sets::deleteFromSet(relNames(), r);
     deleteRelationTuples(r, 1);
   }
-  TokenArray copy;
-  copy[1] = target;
-  copy[2] = "=";
-  copy[3] = value;
-  evalCommand(copy, 3, ok);
-  freeIfTemp(value);
+  if (asgnop::moveTempRelation(target, value)) {
+    ok = true;
+  } else {
+    TokenArray copy;
+    copy[1] = target;
+    copy[2] = "=";
+    copy[3] = value;
+    evalCommand(copy, 3, ok);
+    freeIfTemp(value);
+  }
   if (c.current != eofToken) {
     Msg::ErrBegin("***Syntax error in Kalc command: ");
     for (int32_t i = 1; i <= count; ++i) Msg::ErrMid(tokens[i] + " ");

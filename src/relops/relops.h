@@ -30,6 +30,11 @@ void findRelationNames(int32_t from);
 bool isRel(std::string_view text);
 // Empties the tuple table and relNames (names stay interned).
 void clearDB();
+// When the tuples of relation `from` are exactly the last ones of the table, gives them relation
+// `to` where they stand and returns how many there were; otherwise changes nothing and returns
+// -1. relNames is left alone. The table then looks as if from's tuples had been appended under
+// `to` and from's deleted, without the copy.
+int32_t relabelTrailingTuples(NameNum from, NameNum to);
 
 // ---- tupledel.cpp: deletion and compaction. Survivors keep their order; none of these
 // changes relNames.

@@ -44,6 +44,18 @@ bool isRel(std::string_view text) {
   return sets::isMember(nameTab::nameNum(text), relNamesHandle);
 }
 
+int32_t relabelTrailingTuples(NameNum from, NameNum to) {
+  auto& rel = Globals::DBRel();
+  auto& counts = Globals::relCount();
+  const int32_t n = counts[from], size = Globals::DBSize();
+  for (int32_t i = size - n + 1; i <= size; ++i)
+    if (rel[i] != from) return -1;
+  for (int32_t i = size - n + 1; i <= size; ++i) rel[i] = to;
+  counts[from] -= n;
+  counts[to] += n;
+  return n;
+}
+
 void clearDB() {
   Globals::setDBSize(0);
   Globals::clearRelCounts();

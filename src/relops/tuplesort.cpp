@@ -21,7 +21,9 @@ std::vector<uint64_t>& sized(std::vector<uint64_t>& v, int32_t n) {
   if (static_cast<int64_t>(v.size()) < static_cast<int64_t>(n) + 1) {
     const int64_t steps = (static_cast<int64_t>(n) + bufferStep) / bufferStep;
     try {
-      v.resize(static_cast<size_t>(steps * bufferStep));
+      // Storage prepared before it is first written: tens of megabytes touched page by page
+      // cost more than the sort that first needs them.
+      Globals::resizeArray(v, static_cast<size_t>(steps * bufferStep));
     } catch (const std::bad_alloc&) {
       Globals::outOfMemory("***Error: Kalc can't allocate memory for sorting tuples");
     }

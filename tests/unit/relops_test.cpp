@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -532,6 +533,43 @@ TEST_F(Relops, RelationTuplesGoFromAPosition) {
   EXPECT_EQ(KalcModule::deleteRelationTuples(num("none"), 1), 3);
   EXPECT_EQ(KalcModule::deleteRelationTuples(num("S"), 1), 1);
   EXPECT_EQ(rowsFrom(1), (Rows{"R:a>b"}));
+}
+
+// Relabelling a relation that ends the table must leave it as appending copies under the new
+// name and then deleting the old tuples would; anywhere else it must change nothing.
+TEST_F(Relops, TrailingTuplesTakeANewName) {
+  struct Case {
+    const char* what;
+    Rows rows;
+    const char* from;
+    int32_t want;  // -1: refused
+  };
+  const Case cases[] = {
+      {"the last tuples move", {"R:a>b", "T:a>b", "T:b>c"}, "T", 2},
+      {"the whole table moves", {"T:a>b", "T:a>b"}, "T", 2},
+      {"a tuple before the others refuses", {"T:a>b", "R:a>b", "T:b>c"}, "T", -1},
+      {"another relation last refuses", {"T:a>b", "R:a>b"}, "T", -1},
+      {"no tuples: nothing moves", {"R:a>b"}, "none", 0},
+  };
+  for (const Case& c : cases) {
+    // A fresh fact base of the rows; interns the two names after them.
+    const auto load = [&c] {
+      KalcModule::resetAll();
+      addRows(c.rows);
+      return std::pair{num(c.from), num("X")};
+    };
+    // The slow way: copies appended, then the old tuples deleted.
+    auto [from, to] = load();
+    for (int32_t i = 1, n = Globals::DBSize(); i <= n; ++i)
+      if (Globals::DBRel()[i] == from)
+        Globals::appendTuple(to, Globals::DBSrc()[i], Globals::DBTrg()[i]);
+    KalcModule::deleteRelationTuples(from, 1);
+    const Rows copied = rowsFrom(1);
+    std::tie(from, to) = load();
+    EXPECT_EQ(KalcModule::relabelTrailingTuples(from, to), c.want) << c.what;
+    EXPECT_EQ(rowsFrom(1), c.want < 0 ? c.rows : copied) << c.what;
+    EXPECT_TRUE(Globals::relCountsInStep()) << c.what;
+  }
 }
 
 TEST_F(Relops, SetDeletionsAndSlices) {
