@@ -23,15 +23,36 @@ struct {
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 
+// A scratch array gets its entries when it is first asked for; until then growth of the table
+// or of the names leaves it alone, so a load that never sorts pays nothing for zeroing them.
+// Once in use it grows with its table as before: an operation that holds one while it appends
+// tuples or interns names still finds room in it.
+std::vector<int32_t>& scratch(std::vector<int32_t>& v, size_t n, const char* message) {
+  if (v.size() < n) {
+    try {
+      Globals::resizeArray(v, n);
+    } catch (const std::bad_alloc&) {
+      Globals::outOfMemory(message);
+    }
+  }
+  return v;
+}
+
+const char* const tuplesMessage = "***Error: Kalc can't allocate memory for more tuples";
+const char* const workMessage = "***Error: Kalc can't allocate memory for its work arrays";
+
+size_t dbEntries() { return static_cast<size_t>(state.DBMax) + 1; }
+size_t nameEntries() { return static_cast<size_t>(state.maxNames) + 1; }
+
 void sizeDBArrays() {
   try {
-    const size_t n = static_cast<size_t>(state.DBMax) + 1;
+    const size_t n = dbEntries();
     for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) Globals::resizeArray(*v, n);
     for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
                     &state.DBSortTemp2})
-      Globals::resizeArray(*v, n);
+      if (!v->empty()) Globals::resizeArray(*v, n);
   } catch (const std::bad_alloc&) {
-    Globals::outOfMemory("***Error: Kalc can't allocate memory for more tuples");
+    Globals::outOfMemory(tuplesMessage);
   }
 }
 }  // namespace
@@ -43,12 +64,10 @@ void init() {
   started = true;
   sizeDBArrays();
   try {
-    resizeArray(state.nameTemp1, static_cast<size_t>(state.maxNames) + 1);
-    resizeArray(state.nameTemp2, static_cast<size_t>(state.maxNames) + 1);
-    resizeArray(state.relCount, static_cast<size_t>(state.maxNames) + 1);
+    resizeArray(state.relCount, nameEntries());
     state.IOBuffer.reset(new unsigned char[IOBufferSize]());
   } catch (const std::bad_alloc&) {
-    outOfMemory("***Error: Kalc can't allocate memory for its work arrays");
+    outOfMemory(workMessage);
   }
 }
 
@@ -88,18 +107,22 @@ bool relCountsInStep() {
   return counts == state.relCount;
 }
 
-std::vector<int32_t>& DBOpTemp1() { return state.DBOpTemp1; }
-std::vector<int32_t>& DBOpTemp2() { return state.DBOpTemp2; }
-std::vector<int32_t>& DBOpTemp3() { return state.DBOpTemp3; }
-std::vector<int32_t>& DBSortTemp1() { return state.DBSortTemp1; }
-std::vector<int32_t>& DBSortTemp2() { return state.DBSortTemp2; }
-std::vector<int32_t>& nameTemp1() { return state.nameTemp1; }
-std::vector<int32_t>& nameTemp2() { return state.nameTemp2; }
+std::vector<int32_t>& DBOpTemp1() { return scratch(state.DBOpTemp1, dbEntries(), tuplesMessage); }
+std::vector<int32_t>& DBOpTemp2() { return scratch(state.DBOpTemp2, dbEntries(), tuplesMessage); }
+std::vector<int32_t>& DBOpTemp3() { return scratch(state.DBOpTemp3, dbEntries(), tuplesMessage); }
+std::vector<int32_t>& DBSortTemp1() {
+  return scratch(state.DBSortTemp1, dbEntries(), tuplesMessage);
+}
+std::vector<int32_t>& DBSortTemp2() {
+  return scratch(state.DBSortTemp2, dbEntries(), tuplesMessage);
+}
+std::vector<int32_t>& nameTemp1() { return scratch(state.nameTemp1, nameEntries(), workMessage); }
+std::vector<int32_t>& nameTemp2() { return scratch(state.nameTemp2, nameEntries(), workMessage); }
 int32_t maxNames() { return state.maxNames; }
 
 void setMaxNames(int32_t newMax) {
-  resizeArray(state.nameTemp1, static_cast<size_t>(newMax) + 1);
-  resizeArray(state.nameTemp2, static_cast<size_t>(newMax) + 1);
+  for (auto* v : {&state.nameTemp1, &state.nameTemp2})
+    if (!v->empty()) resizeArray(*v, static_cast<size_t>(newMax) + 1);
   resizeArray(state.relCount, static_cast<size_t>(newMax) + 1);
   state.maxNames = newMax;
 }

@@ -37,7 +37,8 @@ void clearRelCounts();
 // Whether relCount agrees with the table (a full recount; for tests and debug builds).
 bool relCountsInStep();
 
-// Scratch arrays, DBMax + 1 entries each; they hold nothing between two operations.
+// Scratch arrays, DBMax + 1 entries each; they hold nothing between two operations. Each gets
+// its entries when first asked for and grows with the table from then on.
 std::vector<int32_t>& DBOpTemp1();
 std::vector<int32_t>& DBOpTemp2();
 std::vector<int32_t>& DBOpTemp3();
