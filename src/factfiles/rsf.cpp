@@ -11,14 +11,15 @@
 #include "relops/relops.h"
 
 namespace KalcModule {
+int32_t startLoad(bool clearFirst) {
+  if (!clearFirst) return Globals::DBSize();
+  Globals::setDBSize(0);
+  Globals::clearRelCounts();
+  return 0;
+}
+
 void getdb(const std::string& file, bool clearFirst) {
-  int32_t before = Globals::DBSize();
-  if (clearFirst) {
-    // Only the tuples go: the relation names stay declared.
-    Globals::setDBSize(0);
-    Globals::clearRelCounts();
-    before = 0;
-  }
+  const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
   TAParse::ParseRSF(file, insertDB);
   if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";

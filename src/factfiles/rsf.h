@@ -1,6 +1,7 @@
 // factfiles/rsf.h: the RSF commands of the command module, reached from the command table with
 // the file name already read as a string.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,10 @@ void putdb(const std::string& file);
 void relToFile(NameNum relation, const std::string& file);
 // appendRelToFile: append one relation's tuples, unquoted, as "R a b" lines.
 void appendRelToFile(const std::string& relation, const std::string& file);
+// The start of a load: with clearFirst the tuple table is emptied (the relation names stay
+// declared). Returns the number of tuples the loaded ones will follow.
+int32_t startLoad(bool clearFirst);
 // The older commands: ogetdb (clearFirst) / oadddb, and oputdb.
 void ogetdb(const std::string& file, bool clearFirst);
 void oputdb(const std::string& file);
-// The older writer's form of a name (at most 255 characters): in double quotes with escapes
-// when it is empty or holds one of the 16 quoting characters, cut to fit 255 characters with
-// the messages "***Error: chopping too long string: ..." and
-// "***Error: Deleting escape char in too long string: ...".
-std::string oldQuoted(std::string_view name);
 }  // namespace KalcModule

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "factbase/globals.h"
-#include "factbase/quoting.h"
+#include "factbase/sets.h"
 #include "factfiles/rsf.h"
 #include "interp/filectl.h"
 #include "relops/relops.h"
@@ -74,41 +74,8 @@ class WordReader {
 }  // namespace
 
 namespace KalcModule {
-std::string oldQuoted(std::string_view name) {
-  std::string s(name.substr(0, 255));
-  bool need = s.empty();
-  for (const char c : s) need = need || quoting::needsQuote(static_cast<unsigned char>(c));
-  if (!need) return s;
-  // With its quotes and escapes the result must stay within 255 characters.
-  if (s.size() > 253) {
-    std::cerr << "***Error: chopping too long string: '" << s.substr(0, 20) << " ... '\n";
-    s.resize(s.size() - 2);
-  }
-  for (size_t i = 0; i < s.size();) {
-    const char letter = quoting::escapeLetter(static_cast<unsigned char>(s[i]));
-    if (letter == 0) {
-      ++i;
-    } else if (s.size() >= 253) {
-      const size_t from = i >= 10 ? i - 10 : 0;
-      std::cerr << "***Error: Deleting escape char in too long string: ' ... "
-                << s.substr(from, i + 11 - from) << " ... '\n";
-      s.erase(i, 1);
-    } else {
-      s[i] = '\\';
-      s.insert(i + 1, 1, letter);
-      i += 2;
-    }
-  }
-  return "\"" + s + "\"";
-}
-
 void ogetdb(const std::string& file, bool clearFirst) {
-  int32_t before = Globals::DBSize();
-  if (clearFirst) {
-    Globals::setDBSize(0);
-    Globals::clearRelCounts();
-    before = 0;
-  }
+  const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
   const int stream = fileControl::openForRead(file);
   if (stream < 1) return;
@@ -154,9 +121,9 @@ void oputdb(const std::string& file) {
   const auto& trg = Globals::DBTrg();
   const int32_t size = Globals::DBSize();
   for (int32_t i = 1; i <= size; ++i) {
-    const std::string line = padRight(oldQuoted(nameTab::numName(rel[i])), 10) + "  " +
-                             padRight(oldQuoted(nameTab::numName(src[i])), 15) + "  " +
-                             oldQuoted(nameTab::numName(trg[i])) + "\n";
+    const std::string line = padRight(sets::quotedForm(nameTab::numName(rel[i])), 10) + "  " +
+                             padRight(sets::quotedForm(nameTab::numName(src[i])), 15) + "  " +
+                             sets::quotedForm(nameTab::numName(trg[i])) + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
     if (Globals::progress() && i % 1000 == 0)
       echo(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));

@@ -20,13 +20,13 @@ void init() {}
 
 const std::string& msgPrefix(int kind) { return prefixes[kind >= 1 && kind <= 4 ? kind : 4]; }
 
-void msgWriter(int kind, int position, const std::string& text) {
+void writePiece(const std::string& prefix, int position, const std::string& text) {
   switch (position) {
     case 11:
-      std::cout << msgPrefix(kind) << text << "\n";
+      std::cout << prefix << text << "\n";
       break;
     case 12:
-      std::cout << msgPrefix(kind) << text;
+      std::cout << prefix << text;
       break;
     case 13:
       std::cout << text;
@@ -35,6 +35,10 @@ void msgWriter(int kind, int position, const std::string& text) {
       std::cout << text << "\n";
       break;
   }
+}
+
+void msgWriter(int kind, int position, const std::string& text) {
+  writePiece(msgPrefix(kind), position, text);
 }
 
 void RegisterMsgWriter(Writer writer) {

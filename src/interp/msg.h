@@ -12,6 +12,8 @@ void init();
 // beginning, a line end after a whole message or an end.
 void msgWriter(int kind, int position, const std::string& text);
 void RegisterMsgWriter(Writer writer);
+// What a writer puts on standard output for one piece, given its kind's prefix.
+void writePiece(const std::string& prefix, int position, const std::string& text);
 // The prefix of kind 1 .. 4 ("@@@Error [Kalc]: ", "@@@Warning [Kalc]: ", "@@@Info [Kalc]: ", "").
 const std::string& msgPrefix(int kind);
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <iostream>
 
+#include "interp/msg.h"
+
 namespace {
 const std::array<std::string, 5> msgPrefix = {
     "", "@@@Error [Kalc]: ", "@@@Warning [Kalc]: ", "@@@Info [Kalc]: ", ""};
@@ -11,20 +13,6 @@ const std::array<std::string, 5> msgPrefix = {
 
 namespace MsgWriter {
 void msgWriter(int kind, int position, const std::string& text) {
-  const std::string& prefix = msgPrefix[kind >= 1 && kind <= 4 ? kind : 4];
-  switch (position) {
-    case 11:
-      std::cout << prefix << text << "\n";
-      break;
-    case 12:
-      std::cout << prefix << text;
-      break;
-    case 13:
-      std::cout << text;
-      break;
-    default:
-      std::cout << text << "\n";
-      break;
-  }
+  Msg::writePiece(msgPrefix[kind >= 1 && kind <= 4 ? kind : 4], position, text);
 }
 }  // namespace MsgWriter

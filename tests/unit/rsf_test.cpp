@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "factbase/sets.h"
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -178,7 +180,7 @@ TEST(OlderWriter, QuotingAndLimits) {
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(KalcModule::oldQuoted(c.name), c.want) << c.what;
+    EXPECT_EQ(sets::quotedForm(c.name), c.want) << c.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages) << c.what;
   }
 }
