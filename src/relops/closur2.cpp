@@ -177,28 +177,9 @@ void transitiveClosure2(NameNum result, NameNum relation) {
     auto& dKeys = TupleSort::keyBuffer(2, g);  // target << 32 | source
     TupleSort::sortPositions(list, g, dKeys, trg, src, false);
     const int32_t top = Globals::DBSize();
-    int32_t j = 1, i = 1;
-    while (j <= g && i <= m) {
-      const NameNum leftKey = TupleSort::high(dKeys[j]), rightKey = TupleSort::high(rKeys[i]);
-      if (leftKey < rightKey) {
-        while (j <= g && TupleSort::high(dKeys[j]) < rightKey) ++j;
-        continue;
-      }
-      if (rightKey < leftKey) {
-        while (i <= m && TupleSort::high(rKeys[i]) < leftKey) ++i;
-        continue;
-      }
-      int32_t k = j, last = i;
-      while (k < g && TupleSort::high(dKeys[k + 1]) == leftKey) ++k;
-      while (last < m && TupleSort::high(rKeys[last + 1]) == leftKey) ++last;
-      for (int32_t a = j; a <= k; ++a) {
-        const NameNum x = TupleSort::low(dKeys[a]);
-        for (int32_t b = i; b <= last; ++b)
-          Globals::appendTuple(candidateName, x, TupleSort::low(rKeys[b]));
-      }
-      j = k + 1;
-      i = last + 1;
-    }
+    TupleSort::mergeJoin(dKeys, g, rKeys, m, [&](NameNum x, NameNum z) {
+      Globals::appendTuple(candidateName, x, z);
+    });
 
     // The delta joins the closure. Its pairs were chosen, from the end of the table, as not
     // yet found; compaction has kept their order, so the delta read from its first tuple is the

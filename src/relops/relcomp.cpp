@@ -55,33 +55,12 @@ void relComposition(NameNum result, NameNum left, NameNum right) {
 
   const bool progress = Globals::progress();
   int32_t added = 0;
-  int32_t j = 1, i = 1;  // j over the left list, i over the right list
-  while (j <= m && i <= n) {
-    const NameNum leftKey = TupleSort::high(lk[j]), rightKey = TupleSort::high(rk[i]);
-    if (leftKey < rightKey) {
-      while (j <= m && TupleSort::high(lk[j]) < rightKey) ++j;
-      continue;
-    }
-    if (rightKey < leftKey) {
-      while (i <= n && TupleSort::high(rk[i]) < leftKey) ++i;
-      continue;
-    }
-    int32_t k = j, last = i;
-    while (k < m && TupleSort::high(lk[k + 1]) == leftKey) ++k;
-    while (last < n && TupleSort::high(rk[last + 1]) == leftKey) ++last;
-    for (int32_t a = j; a <= k; ++a) {
-      const NameNum x = TupleSort::low(lk[a]);
-      for (int32_t b = i; b <= last; ++b) {
-        const NameNum z = TupleSort::low(rk[b]);
-        Globals::appendTuple(result, x, z);
-        if (progress && ++added % 1000 == 0)
-          std::cout << std::setw(3) << added << " " << padRight(nameTab::numName(x), 25) << " "
-                    << nameTab::numName(z) << "\n";
-      }
-    }
-    j = k + 1;
-    i = last + 1;
-  }
+  TupleSort::mergeJoin(lk, m, rk, n, [&](NameNum x, NameNum z) {
+    Globals::appendTuple(result, x, z);
+    if (progress && ++added % 1000 == 0)
+      std::cout << std::setw(3) << added << " " << padRight(nameTab::numName(x), 25) << " "
+                << nameTab::numName(z) << "\n";
+  });
   if (Globals::verbal())
     std::cout << "   Added " << Globals::DBSize() - oldSize << " tuples. DBSize is "
               << Globals::DBSize() << "\n";

@@ -31,6 +31,34 @@ void sortPositions(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>&
 // source, target); keys[i] = key(source, target).
 void sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys);
 
+// The merge join of two lists sorted by the high halves of their keys: for each key present on
+// both sides, in increasing order, every left entry of its run with every right entry of its
+// run, each side in its sorted order, calls emit(low of the left key, low of the right key).
+// left and right are 1-based with m and n entries.
+template <class Emit>
+void mergeJoin(const std::vector<uint64_t>& left, int32_t m, const std::vector<uint64_t>& right,
+               int32_t n, Emit emit) {
+  int32_t j = 1, i = 1;  // j over the left list, i over the right list
+  while (j <= m && i <= n) {
+    const NameNum leftKey = high(left[j]), rightKey = high(right[i]);
+    if (leftKey < rightKey) {
+      while (j <= m && high(left[j]) < rightKey) ++j;
+      continue;
+    }
+    if (rightKey < leftKey) {
+      while (i <= n && high(right[i]) < leftKey) ++i;
+      continue;
+    }
+    int32_t k = j, last = i;
+    while (k < m && high(left[k + 1]) == leftKey) ++k;
+    while (last < n && high(right[last + 1]) == leftKey) ++last;
+    for (int32_t a = j; a <= k; ++a)
+      for (int32_t b = i; b <= last; ++b) emit(low(left[a]), low(right[b]));
+    j = k + 1;
+    i = last + 1;
+  }
+}
+
 // Key arrays for the callers (which = 1 or 2), with at least n + 1 entries; they grow in
 // steps of 1,000,000 entries and hold nothing between two operations.
 std::vector<uint64_t>& keyBuffer(int which, int32_t n);
