@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/nametab.h"
 #include "factbase/sets.h"
@@ -45,7 +46,7 @@ struct Size {
 // elements. Reads the table, so it is called outside the timing.
 Size sizeOf(const std::string& name, bool countDistinct) {
   Size s;
-  if (KalcModule::isRel(name)) {
+  if (Facts::isRel(name)) {
     const NameNum r = nameTab::nameNum(name);
     s.tuples = Globals::relCount()[r];
     if (!countDistinct) return s;
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
                      static_cast<long long>(first.tuples), static_cast<long long>(now.tuples));
         status = 1;
       }
-      KalcModule::RunCommand((KalcModule::isRel(target) ? "delrel " : "clearset ") + target);
+      KalcModule::RunCommand((Facts::isRel(target) ? "delrel " : "clearset ") + target);
       if (Globals::DBSize() != loaded) {
         std::fprintf(stderr, "langbench: %s left %d tuples behind\n", label.c_str(),
                      Globals::DBSize() - loaded);

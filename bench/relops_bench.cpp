@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
@@ -59,11 +60,11 @@ std::vector<NameNum> internNodes(int32_t nodes) {
 
 void freshFactBase() {
   KalcModule::resetAll();
-  sets::freeUnusedSets();
+  sets::freeUnusedSets(Facts::relNames());
 }
 
 void declare(const char* relation) {
-  sets::insertIntoSet(KalcModule::relNames(), nameTab::nameNum(relation));
+  sets::insertIntoSet(Facts::relNames(), nameTab::nameNum(relation));
 }
 
 // calls: `tuples` edges with uniformly drawn ends over 2 * tuples nodes (a sparse graph whose
@@ -75,15 +76,15 @@ void buildRandom(int32_t tuples) {
   const std::vector<NameNum> node = internNodes(nodes);
   const NameNum calls = nameTab::nameNum("calls"), refs = nameTab::nameNum("refs");
   for (int32_t k = 0; k < tuples; ++k)
-    KalcModule::insertDB(node[1 + gen() % nodes], calls, node[1 + gen() % nodes]);
+    Facts::insertDB(node[1 + gen() % nodes], calls, node[1 + gen() % nodes]);
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   for (int32_t k = 0; k < tuples; ++k) {
     if (k % 2 == 0) {
       const int32_t p = 1 + static_cast<int32_t>(gen() % tuples);
-      KalcModule::insertDB(src[p], refs, trg[p]);
+      Facts::insertDB(src[p], refs, trg[p]);
     } else {
-      KalcModule::insertDB(node[1 + gen() % nodes], refs, node[1 + gen() % nodes]);
+      Facts::insertDB(node[1 + gen() % nodes], refs, node[1 + gen() % nodes]);
     }
   }
   declare("calls");
@@ -100,7 +101,7 @@ void buildLayeredDag(int32_t tuples, int32_t layers) {
   const NameNum calls = nameTab::nameNum("calls");
   for (int32_t layer = 0; layer + 1 < layers; ++layer)
     for (int32_t k = 1; k <= width; ++k)
-      KalcModule::insertDB(node[layer * width + k], calls,
+      Facts::insertDB(node[layer * width + k], calls,
                            node[(layer + 1) * width + 1 + static_cast<int32_t>(gen() % width)]);
   declare("calls");
 }
@@ -113,7 +114,7 @@ void buildChains(int32_t tuples, int32_t length) {
   const NameNum calls = nameTab::nameNum("calls");
   for (int32_t c = 0; c < chains; ++c)
     for (int32_t k = 1; k <= length; ++k)
-      KalcModule::insertDB(node[c * (length + 1) + k], calls, node[c * (length + 1) + k + 1]);
+      Facts::insertDB(node[c * (length + 1) + k], calls, node[c * (length + 1) + k + 1]);
   declare("calls");
 }
 
@@ -138,13 +139,10 @@ void timeOp(const Options& o, const std::string& graph, const std::string& name,
     cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     // Put the fact base back: everything appended goes (the relation counts follow).
-    auto& rel = Globals::DBRel();
-    auto& counts = Globals::relCount();
-    for (int32_t i = size + 1; i <= Globals::DBSize(); ++i) --counts[rel[i]];
-    Globals::setDBSize(size);
+    Globals::truncateDB(size);
     const NameNum res = nameTab::nameNum("res");
-    if (sets::isMember(res, KalcModule::relNames()))
-      sets::deleteFromSet(KalcModule::relNames(), res);
+    if (sets::isMember(res, Facts::relNames()))
+      sets::deleteFromSet(Facts::relNames(), res);
   }
   std::printf("%-8s %9d  %-14s %10.1f %10.1f %10.1f  %12lld\n", graph.c_str(),
               Globals::relCount()[nameTab::nameNum("calls")], name.c_str(), ms.front(), median(ms),

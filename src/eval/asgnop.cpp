@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/prefixes.h"
 #include "relops/relops.h"
@@ -30,26 +31,26 @@ int matchForm(const Form& f) {
   const int32_t n = f.n;
   if (n == 5) {
     const std::string& op = k[4];
-    if (op == "+" && isRel(k[3]) && isRel(k[5])) return 1;
-    if (op == "-" && isRel(k[3]) && isRel(k[5])) return 2;
-    if (op == "^" && isRel(k[3]) && isRel(k[5])) return 3;
-    if ((op == "*" || op == "o") && isRel(k[3]) && isRel(k[5])) return 4;
+    if (op == "+" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 1;
+    if (op == "-" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 2;
+    if (op == "^" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 3;
+    if ((op == "*" || op == "o") && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 4;
   }
   if (n == 4 && (k[3] == "head" || k[3] == "headDollar")) return 5;
   if (n == 4 && (k[3] == "tail" || k[3] == "tailDollar")) return 6;
-  if (n == 4 && k[3] == "stc" && isRel(k[4])) return 7;
-  if (n == 4 && k[3] == "rel2tripleset" && isRel(k[4])) return 8;
-  if (n == 4 && k[3] == "inv" && isRel(k[4])) return 9;
-  if (n == 5 && (k[4] == "." || k[4] == "*") && isRel(k[5])) return 10;
-  if (n == 5 && (k[4] == "." || k[4] == "*") && isRel(k[3])) return 11;
+  if (n == 4 && k[3] == "stc" && Facts::isRel(k[4])) return 7;
+  if (n == 4 && k[3] == "rel2tripleset" && Facts::isRel(k[4])) return 8;
+  if (n == 4 && k[3] == "inv" && Facts::isRel(k[4])) return 9;
+  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[5])) return 10;
+  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[3])) return 11;
   if (n == 4 && k[4] == ":") return 12;
   if (n == 4 && k[3] == ":") return 13;
-  if (n == 4 && k[4] == "+" && isRel(k[3])) return 14;
-  if (n == 4 && k[4] == "*" && isRel(k[3])) return 15;
+  if (n == 4 && k[4] == "+" && Facts::isRel(k[3])) return 14;
+  if (n == 4 && k[4] == "*" && Facts::isRel(k[3])) return 15;
   if (n == 3 && k[3] == "EMPTYREL") return 16;
-  if (n == 4 && k[3] == "dom" && isRel(k[4])) return 17;
-  if (n == 4 && k[3] == "rng" && isRel(k[4])) return 18;
-  if (n == 4 && k[3] == "ent" && isRel(k[4])) return 19;
+  if (n == 4 && k[3] == "dom" && Facts::isRel(k[4])) return 17;
+  if (n == 4 && k[3] == "rng" && Facts::isRel(k[4])) return 18;
+  if (n == 4 && k[3] == "ent" && Facts::isRel(k[4])) return 19;
   if (n == 4 && k[3] == "id") return 20;
   if (n == 3) {
     const char* const keywords[] = {"EMPTYSET", "DOM",      "RNG",         "ENT",
@@ -69,17 +70,17 @@ int matchForm(const Form& f) {
     if (op == "min" && sets::isSetVar(a)) return 35;
     const char* const system[] = {"$", "getenv", "sysexec", "sysexec2"};
     for (int i = 0; i < 4; ++i)
-      if (op == system[i] && !sets::isSetVar(a) && !isRel(a)) return 36 + i;
+      if (op == system[i] && !sets::isSetVar(a) && !Facts::isRel(a)) return 36 + i;
     if (op == "pick" && sets::isSetVar(a)) return 40;
-    if (op == "#" && isRel(a)) return 41;
+    if (op == "#" && Facts::isRel(a)) return 41;
   }
   if (n == 5) {
     const std::string& a = k[3];
     const std::string& op = k[4];
     const std::string& b = k[5];
     if (isOneOf(op, {"+", "-", "*", "/", "div", "mod"}) && isNumeric(a) && isNumeric(b)) return 42;
-    if (op == "outdegree" && sets::isSetVar(a) && isRel(b)) return 43;
-    if (op == "indegree" && sets::isSetVar(a) && isRel(b)) return 44;
+    if (op == "outdegree" && sets::isSetVar(a) && Facts::isRel(b)) return 43;
+    if (op == "indegree" && sets::isSetVar(a) && Facts::isRel(b)) return 44;
     if (op == "grep" && sets::isSetVar(a)) return 45;
   }
   if (n == 4 && k[3] == "grep") return 46;
@@ -88,7 +89,7 @@ int matchForm(const Form& f) {
   if (n == 5 && k[4] == "is" && sets::isSetVar(k[3])) return 49;
   if (n == 4 && k[3] == "is") return 50;
   if (n == 5 && isCmp(k[4])) {
-    if (isRel(k[3]) && isRel(k[5])) return 51;
+    if (Facts::isRel(k[3]) && Facts::isRel(k[5])) return 51;
     if (isNumeric(k[3]) && isNumeric(k[5])) return 52;
     if (sets::isSetVar(k[3]) || sets::isSetVar(k[5])) return 53;
     return 54;
@@ -105,7 +106,7 @@ int matchForm(const Form& f) {
   if (n == 5 && k[3] == "suffix") return 64;
   if (n == 3) {
     const std::string& a = k[3];
-    if (isRel(a)) return 65;
+    if (Facts::isRel(a)) return 65;
     if (isQuoted(a)) return 66;
     if (isSTRINGVar(a)) return 67;
     if (isNumeric(a) || isBOOL(a)) return 68;
@@ -129,7 +130,7 @@ struct Appender {
   NameNum rel;
   int32_t appended = 0;
   void add(NameNum src, NameNum trg, NameNum shown1, NameNum shown2) {
-    insertDB(src, rel, trg);
+    Facts::insertDB(src, rel, trg);
     if (++appended % 1000 == 0 && Globals::progress())
       std::cout << std::setw(3) << appended << " " << padRight(nameTab::numName(shown1), 25) << " "
                 << nameTab::numName(shown2) << "\n";
@@ -178,7 +179,7 @@ void headTailForm(const Form& f) {
       r = "UNDEFINED";
     }
   }
-  if (!isRel(r)) std::cerr << "***Error: Cannot take '" << word << "' of " << r << "\n";
+  if (!Facts::isRel(r)) std::cerr << "***Error: Cannot take '" << word << "' of " << r << "\n";
   if (isTempName(r))
     std::cerr << "***Error: Taking '" << word << "' of temporary relation: " << r << "\n";
   const NameNum rel = nameTab::nameNum(r);
@@ -348,7 +349,7 @@ void idForm(const Form& f) {
   evalSet(a, s, isNew);
   const NameNum t = nameTab::nameNum(f.t());
   for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c))
-    insertDB(sets::element(c), t, sets::element(c));
+    Facts::insertDB(sets::element(c), t, sets::element(c));
   if (isNew) sets::freeSet(s);
   bindRelation(f.t());
 }
@@ -362,7 +363,7 @@ void identityForm(const Form& f) {
   const NameNum t = nameTab::nameNum(f.t());
   int32_t appended = 0;
   for (NameNum k = 1; k <= names; ++k)
-    if (marks[k]) insertDB(k, t, k), ++appended;
+    if (marks[k]) Facts::insertDB(k, t, k), ++appended;
   plainReport(appended);
   bindRelation(f.t());
 }
@@ -379,7 +380,7 @@ void degreeForm(const Form& f, bool outDegree) {
   const SetHandle s = sets::findSetValue(f.tok[3]);
   for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
     const NameNum y = sets::element(c);
-    insertDB(y, t, nameTab::nameNum(std::to_string(counter[y])));
+    Facts::insertDB(y, t, nameTab::nameNum(std::to_string(counter[y])));
   }
   bindRelation(f.t());
 }
@@ -407,7 +408,7 @@ void copyRelationForm(const Form& f) {
   for (int32_t i = 1; i <= start && appended < total; ++i) {
     if (Globals::DBRel()[i] != a) continue;
     const NameNum s = Globals::DBSrc()[i], x = Globals::DBTrg()[i];
-    insertDB(s, t, x);
+    Facts::insertDB(s, t, x);
     if (++appended % 1000 == 0 && Globals::progress())
       std::cout << "    " << std::setw(3) << appended << " " << nameTab::numName(s) << " "
                 << nameTab::numName(a) << " " << nameTab::numName(x) << "\n";
@@ -488,7 +489,7 @@ void runRelationForm(int number, Form& f) {
       bindSet(t, newENTSet());
       break;
     case 25:
-      bindSet(t, sets::copySet(relNames()));
+      bindSet(t, sets::copySet(Facts::relNames()));
       break;
     case 28:
       identityForm(f);
@@ -513,19 +514,19 @@ void runRelationForm(int number, Form& f) {
 }  // namespace
 
 bool moveTempRelation(std::string_view target, std::string_view value) {
-  if (Globals::progress() || !isTempName(value) || !isRel(value) || isSTRINGVar(value) ||
+  if (Globals::progress() || !isTempName(value) || !Facts::isRel(value) || isSTRINGVar(value) ||
       sets::isSetVar(value))
     return false;
   const NameNum v = nameTab::nameNum(value);
-  const int32_t moved = relabelTrailingTuples(v, nameTab::nameNum(target));
+  const int32_t moved = Globals::relabelTail(v, nameTab::nameNum(target));
   if (moved < 0) return false;
   bindRelation(target);
-  sets::deleteFromSet(relNames(), v);
+  sets::deleteFromSet(Facts::relNames(), v);
   copyReport(moved, target);
   return true;
 }
 
-void bindRelation(std::string_view t) { sets::insertIntoSet(relNames(), nameTab::nameNum(t)); }
+void bindRelation(std::string_view t) { sets::insertIntoSet(Facts::relNames(), nameTab::nameNum(t)); }
 
 void bindSet(std::string_view t, SetHandle h) { sets::assignSetVar(t, h); }
 

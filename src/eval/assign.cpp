@@ -6,6 +6,7 @@
 
 #include "eval/asgnop.h"
 #include "eval/parser.h"
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "interp/evalreg.h"
@@ -45,9 +46,9 @@ void parseAssignment(TokenArray& tokens, int32_t count, bool& ok) {
   advance(c);  // current is the first token after ":="
   TempMark mark;
   const std::string value = ands(c, ok);
-  if (isRel(target)) {
+  if (Facts::isRel(target)) {
     const NameNum r = nameTab::nameNum(target);
-    sets::deleteFromSet(relNames(), r);
+    sets::deleteFromSet(Facts::relNames(), r);
     deleteRelationTuples(r, 1);
   }
   if (asgnop::moveTempRelation(target, value)) {
@@ -114,7 +115,7 @@ void EvalExpression(const std::string& text) {
   TempMark mark;
   bool ok = true;
   const std::string value = ands(c, ok);
-  if (isRel(value))
+  if (Facts::isRel(value))
     putRelValue(value);
   else if (sets::isSetVar(value))
     putSetVarValue(value);

@@ -1,4 +1,4 @@
-// eval/values.cpp: the value model. A relation is a name in relNames, a set a set variable, a
+// eval/values.cpp: the value model. A relation is a name in Facts::relNames, a set a set variable, a
 // string a string variable; anything else is a literal. This file holds the string variables,
 // the conversions operations apply to their operands, the temporaries of a statement, and the
 // printing of values for the commands and for a host.
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "factbase/sets.h"
@@ -153,7 +154,7 @@ void evalStringAsSingleton(std::string_view text, SetHandle& handle, bool& isNew
     isNew = false;
     return;
   }
-  if (isRel(text)) {
+  if (Facts::isRel(text)) {
     std::cerr << "***Error: '" << text << " should be a string value\n";
     handle = sets::newEmptySet();
     isNew = true;
@@ -164,7 +165,7 @@ void evalStringAsSingleton(std::string_view text, SetHandle& handle, bool& isNew
 }
 
 SetHandle evalStringAsSingletonTemp(std::string_view text) {
-  if (sets::isSetVar(text) || isRel(text)) {
+  if (sets::isSetVar(text) || Facts::isRel(text)) {
     std::cerr << "***Error: '" << text << " should be a string value\n";
     return sets::newEmptySet();
   }
@@ -188,16 +189,16 @@ void clearAndPopTemps() {
   for (int32_t i = m + 1; i <= state.tempCount; ++i) freeIfTemp("tmp#" + std::to_string(i));
   state.tempCount = m;
   --state.tempMarkTop;
-  sets::freeUnusedSets();
+  sets::freeUnusedSets(Facts::relNames());
 }
 
 void freeIfTemp(std::string_view name) {
   if (!isTempName(name)) return;
   if (isSTRINGVar(name)) {
     clearSTRINGVar(name);
-  } else if (isRel(name)) {
+  } else if (Facts::isRel(name)) {
     const NameNum r = nameTab::nameNum(name);
-    sets::deleteFromSet(relNames(), r);
+    sets::deleteFromSet(Facts::relNames(), r);
     deleteRelationTuples(r, 1);
   } else if (sets::isSetVar(name)) {
     sets::deleteSetVar(name);

@@ -71,11 +71,10 @@ void init() {
   }
 }
 
-std::vector<NameNum>& DBRel() { return state.DBRel; }
-std::vector<NameNum>& DBSrc() { return state.DBSrc; }
-std::vector<NameNum>& DBTrg() { return state.DBTrg; }
+const std::vector<NameNum>& DBRel() { return state.DBRel; }
+const std::vector<NameNum>& DBSrc() { return state.DBSrc; }
+const std::vector<NameNum>& DBTrg() { return state.DBTrg; }
 int32_t DBSize() { return state.DBSize; }
-void setDBSize(int32_t n) { state.DBSize = n; }
 int32_t DBMax() { return state.DBMax; }
 
 void increaseDB() {
@@ -94,8 +93,42 @@ void appendTuple(NameNum rel, NameNum src, NameNum trg) {
   ++state.relCount[rel];
 }
 
-std::vector<int32_t>& relCount() { return state.relCount; }
-void clearRelCounts() { std::fill(state.relCount.begin(), state.relCount.end(), 0); }
+void relabelTuple(int32_t i, NameNum to) {
+  --state.relCount[state.DBRel[i]];
+  ++state.relCount[to];
+  state.DBRel[i] = to;
+}
+
+int32_t relabelTail(NameNum from, NameNum to) {
+  const int32_t n = state.relCount[from], size = state.DBSize;
+  for (int32_t i = size - n + 1; i <= size; ++i)
+    if (state.DBRel[i] != from) return -1;
+  for (int32_t i = size - n + 1; i <= size; ++i) state.DBRel[i] = to;
+  state.relCount[from] -= n;
+  state.relCount[to] += n;
+  return n;
+}
+
+void setSource(int32_t i, NameNum name) { state.DBSrc[i] = name; }
+void setTarget(int32_t i, NameNum name) { state.DBTrg[i] = name; }
+
+void truncateDB(int32_t size) {
+  if (size <= 0) return clearTuples();
+  for (int32_t i = size + 1; i <= state.DBSize; ++i) --state.relCount[state.DBRel[i]];
+  state.DBSize = std::min(size, state.DBSize);
+}
+
+void clearTuples() {
+  state.DBSize = 0;
+  std::fill(state.relCount.begin(), state.relCount.end(), 0);
+}
+
+namespace tableDetail {
+Table table() { return {state.DBRel, state.DBSrc, state.DBTrg, state.relCount}; }
+void setSize(int32_t n) { state.DBSize = n; }
+}  // namespace tableDetail
+
+const std::vector<int32_t>& relCount() { return state.relCount; }
 
 bool relCountsInStep() {
   std::vector<int32_t> counts(state.relCount.size(), 0);

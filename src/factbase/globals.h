@@ -12,30 +12,45 @@ namespace Globals {
 void init();
 
 // Tuple table: DBRel/DBSrc/DBTrg[1 .. DBSize] are in use; capacity DBMax (slot 0 unused).
-// Hold the vectors by reference (auto& src = Globals::DBSrc()) across anything that may grow
-// the table, never a pointer into them.
-std::vector<NameNum>& DBRel();
-std::vector<NameNum>& DBSrc();
-std::vector<NameNum>& DBTrg();
+// Hold the vectors by reference (const auto& src = Globals::DBSrc()) across anything that may
+// grow the table, never a pointer into them. The table changes only through the operations
+// below, each of which keeps relCount in step.
+const std::vector<NameNum>& DBRel();
+const std::vector<NameNum>& DBSrc();
+const std::vector<NameNum>& DBTrg();
 int32_t DBSize();
-void setDBSize(int32_t n);  // appends, deletions and clearing only
 int32_t DBMax();
 // One growth step of the table and its five DB-sized scratch arrays (+1,000,000 tuples).
 // Ends the program (status 255) when memory cannot be had.
 void increaseDB();
-
-// Appends the tuple (rel, src, trg) as tuple DBSize + 1, growing the table first when full.
-void appendTuple(NameNum rel, NameNum src, NameNum trg);
 // relCount()[r]: the number of tuples 1 .. DBSize whose relation is r (maxNames + 1 entries).
-// Whoever changes DBRel or DBSize other than through appendTuple keeps it in step: deletions
-// subtract the tuples they remove, relabelling moves a tuple from one count to another, clearing
-// the table zeroes it. It lets an operation find the lowest position of a relation's tuples
-// from the end of the table, so freeing a relation that sits near the end costs only the tail.
-std::vector<int32_t>& relCount();
-// Sets every count to 0 (with the table emptied).
-void clearRelCounts();
+// It lets an operation find the lowest position of a relation's tuples from the end of the
+// table, so freeing a relation that sits near the end costs only the tail.
+const std::vector<int32_t>& relCount();
 // Whether relCount agrees with the table (a full recount; for tests and debug builds).
 bool relCountsInStep();
+
+// ---- The changes of the table.
+// Append: (rel, src, trg) becomes tuple DBSize + 1, the table growing first when full.
+void appendTuple(NameNum rel, NameNum src, NameNum trg);
+// Relabel: tuple i (1 .. DBSize) gets relation to.
+void relabelTuple(int32_t i, NameNum to);
+// Relabel a tail: when the tuples of relation from are exactly the last ones of the table, they
+// get relation to where they stand and their number is returned; otherwise nothing changes and
+// the result is -1.
+int32_t relabelTail(NameNum from, NameNum to);
+// Rename an end: the source or target of tuple i becomes name.
+void setSource(int32_t i, NameNum name);
+void setTarget(int32_t i, NameNum name);
+// Compact: among positions from .. DBSize, keeps the tuples for which keep(i) is true and moves
+// them down in their order; returns the number removed. keep sees each position once, in
+// increasing order, before it moves.
+template <class Keep>
+int32_t compactTuples(int32_t from, Keep keep);
+// Truncate: drops the tuples after position size (0 <= size <= DBSize).
+void truncateDB(int32_t size);
+// Clear: the table becomes empty (names stay interned).
+void clearTuples();
 
 // Scratch arrays, DBMax + 1 entries each; they hold nothing between two operations. Each gets
 // its entries when first asked for and grows with the table from then on.
@@ -121,4 +136,34 @@ struct FatalError {
 [[noreturn]] void stopNow(int status = 255);
 // Writes message and a line end on standard error and stops (status 255): a store could not grow.
 [[noreturn]] void outOfMemory(const char* message);
+// ---- The one writer of the arrays outside globals.cpp: compaction, kept inline for speed.
+namespace tableDetail {
+struct Table {
+  std::vector<NameNum>& rel;
+  std::vector<NameNum>& src;
+  std::vector<NameNum>& trg;
+  std::vector<int32_t>& counts;
+};
+Table table();
+void setSize(int32_t n);
+}  // namespace tableDetail
+
+template <class Keep>
+int32_t compactTuples(int32_t from, Keep keep) {
+  const tableDetail::Table t = tableDetail::table();
+  const int32_t size = DBSize();
+  int32_t d = 0;
+  for (int32_t j = std::max(from, 1); j <= size; ++j) {
+    if (!keep(j)) {
+      --t.counts[t.rel[j]];
+      ++d;
+    } else if (d > 0) {
+      t.rel[j - d] = t.rel[j];
+      t.src[j - d] = t.src[j];
+      t.trg[j - d] = t.trg[j];
+    }
+  }
+  tableDetail::setSize(size - d);
+  return d;
+}
 }  // namespace Globals

@@ -88,8 +88,9 @@ const std::string& setVarName(int32_t position);
 SetHandle setVarHandle(int32_t position);
 // A new set of the names of the set variables not beginning with "tmp#", newest first.
 SetHandle setnames();
-// Frees every handle in use that no set variable holds, except handle 1 (the relation names).
-void freeUnusedSets();
+// Frees every handle in use that no set variable holds, except keep (the relation names, which
+// belong to the fact base).
+void freeUnusedSets(SetHandle keep);
 
 // Print form: one name a line, quoted when needed, in list order.
 void putSet(std::ostream& out, SetHandle s);

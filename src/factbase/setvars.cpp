@@ -173,10 +173,10 @@ SetHandle setnames() {
   return h;
 }
 
-void freeUnusedSets() {
+void freeUnusedSets(SetHandle keep) {
   const int32_t cap = handleCapacity();
   std::vector<char> held(static_cast<size_t>(cap) + 1, 0);
-  if (cap >= 1) held[1] = 1;
+  if (keep >= 1 && keep <= cap) held[keep] = 1;
   for (const SetVar& v : state.setVars) held[v.handle] = 1;
   for (SetHandle h = 1; h <= cap; ++h)
     if (!held[h] && inUse(h)) freeSet(h);

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factfiles/taoutput.h"
 #include "factfiles/taparse.h"
@@ -13,17 +14,16 @@
 namespace KalcModule {
 int32_t startLoad(bool clearFirst) {
   if (!clearFirst) return Globals::DBSize();
-  Globals::setDBSize(0);
-  Globals::clearRelCounts();
+  Globals::clearTuples();
   return 0;
 }
 
 void getdb(const std::string& file, bool clearFirst) {
   const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
-  TAParse::ParseRSF(file, insertDB);
+  TAParse::ParseRSF(file, Facts::insertDB);
   if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";
-  findRelationNames(before);
+  Facts::findRelationNames(before);
 }
 
 void putdb(const std::string& file) {

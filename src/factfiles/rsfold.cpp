@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/sets.h"
 #include "factfiles/rsf.h"
@@ -96,7 +97,7 @@ void ogetdb(const std::string& file, bool clearFirst) {
     const NameNum r = nameTab::nameNum(rel);
     const NameNum s = nameTab::nameNum(src);
     const NameNum t = nameTab::nameNum(trg);
-    insertDB(s, r, t);
+    Facts::insertDB(s, r, t);
     ++count;
     if (Globals::progress() && count % 1000 == 0) echo(count, rel, src, trg);
   }
@@ -105,7 +106,7 @@ void ogetdb(const std::string& file, bool clearFirst) {
     std::cout << "Read " << count << " tuples into DB from file " << file << "\n";
     std::cout << "   DB size is " << Globals::DBSize() << "\n";
   }
-  findRelationNames(before);
+  Facts::findRelationNames(before);
 }
 
 void oputdb(const std::string& file) {

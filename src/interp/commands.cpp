@@ -6,6 +6,7 @@
 #include <iostream>
 #include <random>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "factbase/predef.h"
@@ -42,7 +43,7 @@ void notAvailable(const std::string& word) {
 // ---- varnames, listdb, randdb, delrel, put, exec, putset/getset, reset.
 
 void varnames() {
-  const SetHandle rels = relNames();
+  const SetHandle rels = Facts::relNames();
   std::cout << sets::count(rels) << " relation(s):\n";
   sets::putSet(std::cout, rels);
   std::cout << sets::setVarsSize() << " set variable(s):\n";
@@ -88,16 +89,16 @@ void randdb(const TokenArray& t) {
     const NameNum s = nameTab::nameNum("n" + std::to_string(uniform(operands)));
     const NameNum r = nameTab::nameNum("r" + std::to_string(uniform(rels)));
     const NameNum x = nameTab::nameNum("n" + std::to_string(uniform(operands)));
-    insertDB(s, r, x);
+    Facts::insertDB(s, r, x);
   }
   for (long long k = 1; k <= rels; ++k)
-    sets::insertIntoSet(relNames(), nameTab::nameNum("r" + std::to_string(k)));
+    sets::insertIntoSet(Facts::relNames(), nameTab::nameNum("r" + std::to_string(k)));
 }
 
 void deleteRelation(std::string_view r) {
-  if (!isRel(r)) return;
+  if (!Facts::isRel(r)) return;
   const NameNum rel = nameTab::nameNum(r);
-  sets::deleteFromSet(relNames(), rel);
+  sets::deleteFromSet(Facts::relNames(), rel);
   deleteRelationTuples(rel, 1);
 }
 
@@ -110,7 +111,7 @@ void put(const TokenArray& t, int32_t n) {
       std::cout << unquote(tok);
     } else if (isSTRINGVar(tok)) {
       std::cout << STRINGVarValue(findSTRINGVar(tok));
-    } else if (isRel(tok)) {
+    } else if (Facts::isRel(tok)) {
       putRel(tok);
       endedByValue = true;
     } else if (sets::isSetVar(tok)) {
@@ -205,6 +206,13 @@ void traceTuple(int32_t i) {
 
 const char* const catenateTooLong = "***Cannot catenate '";
 
+void setEnd(int32_t i, bool source, NameNum name) {
+  if (source)
+    Globals::setSource(i, name);
+  else
+    Globals::setTarget(i, name);
+}
+
 void renameSetElements(SetHandle s, const std::string& q, Affix how, const char* tooLong) {
   for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c))
     sets::replaceElement(c, renamedName(sets::element(c), q, how, tooLong));
@@ -214,34 +222,30 @@ void renameSetElements(SetHandle s, const std::string& q, Affix how, const char*
 void renameRelations(SetHandle s, const std::string& q, Affix how) {
   for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
     const NameNum v = sets::element(c);
-    if (!sets::isMember(v, relNames())) continue;  // only relations are renamed
+    if (!sets::isMember(v, Facts::relNames())) continue;  // only relations are renamed
     const NameNum w = renamedName(v, q, how, catenateTooLong);
     if (w == v) continue;
-    auto& rel = Globals::DBRel();
-    auto& counts = Globals::relCount();  // the relabelled tuples move to w's count
+    const auto& rel = Globals::DBRel();
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size; ++i) {
-      if (rel[i] == v) {
-        rel[i] = w;
-        --counts[v];
-        ++counts[w];
-      }
+      if (rel[i] == v) Globals::relabelTuple(i, w);
       if (Globals::progress() && i % 1000 == 0) traceTuple(i);
     }
-    sets::insertIntoSet(relNames(), w);
-    sets::deleteFromSet(relNames(), v);
+    sets::insertIntoSet(Facts::relNames(), w);
+    sets::deleteFromSet(Facts::relNames(), v);
   }
 }
 
 void renameEnds(SetHandle s, const std::string& q, Affix how, bool sources) {
   for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
     const NameNum v = sets::element(c);
-    auto& rel = Globals::DBRel();
-    auto& end = sources ? Globals::DBSrc() : Globals::DBTrg();
+    const auto& rel = Globals::DBRel();
+    const auto& end = sources ? Globals::DBSrc() : Globals::DBTrg();
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size; ++i) {
       if (rel[i] != v) continue;
-      end[i] = renamedName(end[i], q, how, catenateTooLong);
+      const NameNum renamedEnd = renamedName(end[i], q, how, catenateTooLong);
+      setEnd(i, sources, renamedEnd);
       if (Globals::progress() && i % 1000 == 0) traceTuple(i);
     }
   }
@@ -252,17 +256,17 @@ void addPrefixDB(SetHandle s, const std::string& q) {
     const NameNum e = sets::element(c);
     NameNum renamedE = 0;  // interned on the first occurrence only
     bool tooLong = false;
-    auto& src = Globals::DBSrc();
-    auto& trg = Globals::DBTrg();
+    const auto& src = Globals::DBSrc();
+    const auto& trg = Globals::DBTrg();
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size && !tooLong; ++i)
-      for (NameNum* end : {&src[i], &trg[i]}) {
-        if (*end != e) continue;
+      for (const bool source : {true, false}) {
+        if ((source ? src[i] : trg[i]) != e) continue;
         if (renamedE == 0) {
           renamedE = renamedName(e, q, Affix::addPrefix, catenateTooLong);
           if (renamedE == e) tooLong = true;
         }
-        if (!tooLong) *end = renamedE;
+        if (!tooLong) setEnd(i, source, renamedE);
       }
   }
 }
@@ -351,11 +355,11 @@ void duplicate(const TokenArray& t) {
         // Appending may grow the table: read through the accessors each time.
         const NameNum r = Globals::DBRel()[i], src = Globals::DBSrc()[i], trg = Globals::DBTrg()[i];
         if (src == e && trg != e)
-          insertDB(d, r, trg);
+          Facts::insertDB(d, r, trg);
         else if (trg == e && src != e)
-          insertDB(src, r, d);
+          Facts::insertDB(src, r, d);
         else if (src == e && trg == e)
-          insertDB(d, r, d);
+          Facts::insertDB(d, r, d);
       }
     }
   }
@@ -372,7 +376,7 @@ void sample(const TokenArray& t, int32_t n) {
       static_cast<int32_t>(std::clamp<long long>(begin, -2'000'000'000, 2'000'000'000));
   const int32_t k =
       static_cast<int32_t>(std::clamp<long long>(count, -2'000'000'000, 2'000'000'000));
-  if (isRel(t[2]))
+  if (Facts::isRel(t[2]))
     putRelSample(t[2], b, k);
   else if (sets::isSetVar(t[2]))
     putSetVarSample(t[2], b, k);
@@ -400,7 +404,7 @@ bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
 }  // namespace
 
 void resetAll() {
-  clearDB();
+  Facts::clearDB();
   sets::clearSetVars();
   clearSTRINGVars();
   nameTab::resetNameTab();
@@ -444,7 +448,7 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "adddb" && n == 2) return getdb(evalSTRING(t[2], false), false), R::done;
   if (w == "oadddb" && n == 2) return ogetdb(evalSTRING(t[2], false), false), R::done;
   if (isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2) return notAvailable(w), R::done;
-  if (w == "cleardb" && n == 1) return clearDB(), R::done;
+  if (w == "cleardb" && n == 1) return Facts::clearDB(), R::done;
   if (w == "clearsets" && n == 1) return sets::clearSetVars(), R::done;
   if (w == "clearset" && n == 2) return sets::clearSetVar(t[2]), R::done;
   if (w == "clearstrings" && n == 1) return clearSTRINGVars(), R::done;
@@ -464,11 +468,11 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
 
 bool otherCommands(TokenArray& t, int32_t n) {
   const std::string& w = t[1];
-  if (n == 1 && isRel(w)) return putRel(w), true;
+  if (n == 1 && Facts::isRel(w)) return putRel(w), true;
   if (n == 1 && sets::isSetVar(w)) return putSetVar(w), true;
   if (n == 1 && isSTRINGVar(w)) return putSTRINGVar(w), true;
   if (n == 2 && w == "relname") {
-    sets::insertIntoSet(relNames(), nameTab::nameNum(evalSTRING(t[2], false)));
+    sets::insertIntoSet(Facts::relNames(), nameTab::nameNum(evalSTRING(t[2], false)));
     return true;
   }
   if (n == 4 && (t[2] == ":=" || t[2] == "=") && t[3] == "duplicate") return duplicate(t), true;
@@ -495,7 +499,7 @@ bool otherCommands(TokenArray& t, int32_t n) {
     removeSetsFromDB(s1.handle, s2.handle, "");
     return true;
   }
-  if (n == 4 && w == "delsetsetkeep" && isRel(t[4])) {
+  if (n == 4 && w == "delsetsetkeep" && Facts::isRel(t[4])) {
     SetOperand s1(t[2]), s2(t[3]);
     removeSetsFromDB(s1.handle, s2.handle, t[4]);
     return true;

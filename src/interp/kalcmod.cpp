@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/pigeon.h"
 #include "factbase/predef.h"
@@ -94,12 +95,9 @@ void init() {
   params::init();
   Predef::init();
   RopePool::init();
+  Facts::init();
   Query::init();
-  if (initialised) return;
   initialised = true;
-  Globals::setDBSize(0);
-  setRelNames(sets::newEmptySet());
-  findRelationNames(0);
 }
 
 std::string workingDirectory() {

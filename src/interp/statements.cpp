@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "interp/filemgr.h"
+#include "factbase/facts.h"
 #include "interp/kalcmod_internal.h"
 #include "relops/relops.h"
 
@@ -20,9 +21,9 @@ int32_t depth = 0;  // nesting depth of running for statements
 // stands for the set alone.
 void clearHidden(const std::string& hidden) {
   if (isSTRINGVar(hidden)) clearSTRINGVar(hidden);
-  if (isRel(hidden)) {
+  if (Facts::isRel(hidden)) {
     const NameNum r = nameTab::nameNum(hidden);
-    sets::deleteFromSet(relNames(), r);
+    sets::deleteFromSet(Facts::relNames(), r);
     deleteRelationTuples(r, 1);
   }
 }

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <new>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
@@ -138,13 +139,6 @@ void releasePairs() {
   pairs.used = 0;
 }
 
-// Moves tuple p to relation `to`, keeping the per-relation counts in step.
-inline void relabel(std::vector<NameNum>& rel, std::vector<int32_t>& counts, int32_t p,
-                    NameNum to) {
-  --counts[rel[p]];
-  ++counts[to];
-  rel[p] = to;
-}
 }  // namespace
 
 namespace KalcModule {
@@ -152,14 +146,12 @@ void transitiveClosure2(NameNum result, NameNum relation) {
   const NameNum closureName = nameTab::nameNum("S ");
   const NameNum deltaName = nameTab::nameNum("U ");
   const NameNum candidateName = nameTab::nameNum("P ");
-  auto& rel = Globals::DBRel();
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
-  auto& counts = Globals::relCount();
   auto& rList = Globals::DBOpTemp1();  // R, by source, for the whole call
   auto& list = Globals::DBOpTemp2();   // the delta, by target
 
-  const int32_t m = collectRelIndex(relation, rList);
+  const int32_t m = Facts::collectRelIndex(relation, rList);
   const int32_t base = Globals::DBSize();
   // R's listed positions are in table order: copying through them is the scan of the table.
   for (int32_t k = 1; k <= m; ++k) Globals::appendTuple(deltaName, src[rList[k]], trg[rList[k]]);
@@ -177,9 +169,8 @@ void transitiveClosure2(NameNum result, NameNum relation) {
     auto& dKeys = TupleSort::keyBuffer(2, g);  // target << 32 | source
     TupleSort::sortPositions(list, g, dKeys, trg, src, false);
     const int32_t top = Globals::DBSize();
-    TupleSort::mergeJoin(dKeys, g, rKeys, m, [&](NameNum x, NameNum z) {
-      Globals::appendTuple(candidateName, x, z);
-    });
+    TupleSort::mergeJoin(dKeys, g, rKeys, m,
+                         [&](NameNum x, NameNum z) { Globals::appendTuple(candidateName, x, z); });
 
     // The delta joins the closure. Its pairs were chosen, from the end of the table, as not
     // yet found; compaction has kept their order, so the delta read from its first tuple is the
@@ -198,7 +189,7 @@ void transitiveClosure2(NameNum result, NameNum relation) {
         asChosen = TupleSort::key(src[p], trg[p]) == pairs.chosen[deltaEnd - p];
       if (!asChosen) checkDelta(deltaStart, g);
     }
-    for (int32_t p = deltaStart; p <= deltaEnd; ++p) relabel(rel, counts, p, closureName);
+    for (int32_t p = deltaStart; p <= deltaEnd; ++p) Globals::relabelTuple(p, closureName);
     c += g;
 
     // Of each group of equal candidates not yet found, the last one appended becomes a delta
@@ -212,14 +203,14 @@ void transitiveClosure2(NameNum result, NameNum relation) {
       if (pairs.slots[slot] != 0) continue;
       insertAt(slot, pair);
       choose(pair);
-      relabel(rel, counts, p, deltaName);
+      Globals::relabelTuple(p, deltaName);
       ++g;
     }
     deleteRelationTuples(candidateName, top + 1);
   }
 
   // Every candidate of the last iteration was dropped: the closure ends the table.
-  for (int32_t p = base + 1; p <= base + c; ++p) relabel(rel, counts, p, result);
+  for (int32_t p = base + 1; p <= base + c; ++p) Globals::relabelTuple(p, result);
   releasePairs();
   if (Globals::verbal())
     std::cout << "   Added " << c << " tuples. DBSize is " << Globals::DBSize() << "\n";

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/predef.h"
 #include "relops/relops.h"
@@ -47,7 +48,7 @@ void assignRelSubtractID(std::string_view targetText, std::string_view relationT
   if (Globals::verbal())
     std::cout << "Added " << Globals::DBSize() - n << " tuples for " << target << ". DBSize is "
               << Globals::DBSize() << "\n";
-  sets::insertIntoSet(relNames(), t);
+  sets::insertIntoSet(Facts::relNames(), t);
 }
 
 void addCrossProduct(SetHandle a, NameNum relation, SetHandle b) {
@@ -60,7 +61,7 @@ void addCrossProduct(SetHandle a, NameNum relation, SetHandle b) {
   // Only the product's own tuples are compared: duplicates elsewhere in the table belong to
   // other relations' owners and stay.
   deleteDuplicateTuples(first);
-  sets::insertIntoSet(relNames(), relation);
+  sets::insertIntoSet(Facts::relNames(), relation);
 }
 
 SetHandle newENTSet() {

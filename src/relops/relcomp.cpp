@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
@@ -20,7 +21,7 @@ SetHandle project(SetHandle s, std::string_view relationText, bool forward) {
   const std::string relation(relationText);  // interning may move the text the view is into
   const NameNum r = nameTab::nameNum(relation);
   const SetHandle result = sets::newEmptySet();
-  if (!sets::isMember(r, relNames())) {
+  if (!sets::isMember(r, Facts::relNames())) {
     std::cerr << "***Sorry, '" << relation << "' is not a relation\n";
     return result;
   }
@@ -44,8 +45,8 @@ void relComposition(NameNum result, NameNum left, NameNum right) {
   const int32_t oldSize = Globals::DBSize();
   auto& l = Globals::DBOpTemp1();
   auto& r = Globals::DBOpTemp2();
-  const int32_t m = collectRelIndex(left, l);
-  const int32_t n = collectRelIndex(right, r);
+  const int32_t m = Facts::collectRelIndex(left, l);
+  const int32_t n = Facts::collectRelIndex(right, r);
   // Left by target carrying its source, right by source carrying its target: the join reads
   // only these keys.
   auto& lk = TupleSort::keyBuffer(1, m);
@@ -64,7 +65,7 @@ void relComposition(NameNum result, NameNum left, NameNum right) {
   if (Globals::verbal())
     std::cout << "   Added " << Globals::DBSize() - oldSize << " tuples. DBSize is "
               << Globals::DBSize() << "\n";
-  sets::insertIntoSet(relNames(), result);
+  sets::insertIntoSet(Facts::relNames(), result);
   deleteDuplicateTuples(oldSize + 1);
 }
 

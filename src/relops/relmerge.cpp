@@ -2,6 +2,7 @@
 // sort-and-merge of their tuple positions ordered by (source, target).
 #include <iostream>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
@@ -13,8 +14,8 @@ void relMerge(std::string_view op, NameNum result, NameNum left, NameNum right, 
   const bool difference = op == "-", intersection = op == "^";
   auto& l = Globals::DBOpTemp1();
   auto& r = Globals::DBOpTemp2();
-  const int32_t m = collectRelIndex(left, l);
-  const int32_t n = collectRelIndex(right, r);
+  const int32_t m = Facts::collectRelIndex(left, l);
+  const int32_t n = Facts::collectRelIndex(right, r);
   // Both lists by (source, target), equal pairs in table order; the pairs themselves come
   // along as keys, so the merge compares keys and never reads the table.
   auto& lk = TupleSort::keyBuffer(1, m);
@@ -51,7 +52,7 @@ void relMerge(std::string_view op, NameNum result, NameNum left, NameNum right, 
   if (Globals::verbal())
     std::cout << "   Added " << Globals::DBSize() - before << " tuples. DBSize is "
               << Globals::DBSize() << "\n";
-  sets::insertIntoSet(relNames(), result);
+  sets::insertIntoSet(Facts::relNames(), result);
 }
 bool relComparison(std::string_view op, NameNum left, NameNum right) {
   bool leftHasExtra = false, rightHasExtra = false;

@@ -10,28 +10,9 @@
 
 namespace KalcModule {
 namespace {
-// Compacts positions from .. DBSize, keeping the tuples for which keep(i) is true; returns the
-// number removed. keep sees each position once, in increasing order, before it moves.
 template <class Keep>
 int32_t compact(int32_t from, Keep keep) {
-  auto& rel = Globals::DBRel();
-  auto& src = Globals::DBSrc();
-  auto& trg = Globals::DBTrg();
-  auto& counts = Globals::relCount();
-  const int32_t size = Globals::DBSize();
-  int32_t d = 0;
-  for (int32_t j = std::max(from, 1); j <= size; ++j) {
-    if (!keep(j)) {
-      --counts[rel[j]];
-      ++d;
-    } else if (d > 0) {
-      rel[j - d] = rel[j];
-      src[j - d] = src[j];
-      trg[j - d] = trg[j];
-    }
-  }
-  Globals::setDBSize(size - d);
-  return d;
+  return Globals::compactTuples(from, keep);
 }
 
 void progressLine(int32_t j) {
@@ -46,7 +27,7 @@ void verbalDeleted(int32_t removed) {
 }  // namespace
 
 int32_t deleteRelationTuples(NameNum relation, int32_t from) {
-  auto& counts = Globals::relCount();
+  const auto& counts = Globals::relCount();
   if (counts[relation] == 0) return Globals::DBSize();
   // The relation's lowest position, found from the end: freeing a relation whose tuples lie
   // near the end of the table costs only that tail.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
@@ -30,13 +31,13 @@ class StringVariables : public testing::Test {
  protected:
   void SetUp() override {
     KalcModule::init();
-    KalcModule::clearDB();
+    Facts::clearDB();
     KalcModule::makeSTRINGVar("sv", "value");
     KalcModule::makeSTRINGVar("rv", "cmd rel");
   }
   void TearDown() override {
     KalcModule::clearSTRINGVars();
-    KalcModule::clearDB();
+    Facts::clearDB();
   }
 };
 
@@ -60,10 +61,10 @@ TEST_F(StringVariables, PutWritesValuesWithoutBlanks) {
 
 TEST_F(StringVariables, DelrelThroughAVariable) {
   run("relname \"cmd rel\"");
-  EXPECT_TRUE(KalcModule::isRel("cmd rel"));
+  EXPECT_TRUE(Facts::isRel("cmd rel"));
   const Output o = run("delrel $ rv");
   EXPECT_EQ(o.err, "");
-  EXPECT_FALSE(KalcModule::isRel("cmd rel"));
+  EXPECT_FALSE(Facts::isRel("cmd rel"));
   EXPECT_EQ(run("delrel $ nosuch").err, "***Error. Syntax error: in delrel $ nosuch\n");
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/pigeon.h"
 #include "factbase/sets.h"
@@ -34,7 +35,7 @@ void intern(std::initializer_list<const char*> names) {
 // Interns source, relation, target in this order.
 void add(const std::string& r, const std::string& s, const std::string& t) {
   const NameNum source = num(s), relation = num(r), target = num(t);
-  KalcModule::insertDB(source, relation, target);
+  Facts::insertDB(source, relation, target);
 }
 // Tuples given as "r:a>b".
 void addRows(const Rows& rows) {
@@ -67,7 +68,7 @@ Names elements(SetHandle s) {
     r.emplace_back(nameTab::numName(sets::element(c)));
   return r;
 }
-bool registered(const char* name) { return sets::isMember(num(name), KalcModule::relNames()); }
+bool registered(const char* name) { return sets::isMember(num(name), Facts::relNames()); }
 
 // Collects what the operations write on standard output.
 class CoutCapture {
@@ -94,7 +95,7 @@ class Relops : public ::testing::Test {
     Globals::setVerbal(false);
     Globals::setProgress(false);
     KalcModule::resetAll();
-    sets::freeUnusedSets();
+    sets::freeUnusedSets(Facts::relNames());
   }
 };
 
@@ -233,7 +234,7 @@ TEST_F(Relops, MergeResultsAndOrder) {
        {"x:p>p", "x:r>p", "x:q>q"}},
   };
   for (const Case& c : cases) {
-    KalcModule::clearDB();
+    Facts::clearDB();
     addRows(c.left);
     addRows(c.right);
     const int32_t before = Globals::DBSize();
@@ -267,7 +268,7 @@ TEST_F(Relops, ComparisonsWorkOnSetsOfPairs) {
       {"empty left is a proper subset", {}, {"R:q>p"}, false, true, true, true, false, false},
   };
   for (const Case& c : cases) {
-    KalcModule::clearDB();
+    Facts::clearDB();
     addRows(c.left);
     addRows(c.right);
     const int32_t size = Globals::DBSize();
@@ -339,14 +340,14 @@ TEST_F(Relops, CompositionOrderAndDuplicates) {
       {"a target that is no source contributes nothing", {"L:a>y1", "R:y2>z1"}, {}},
   };
   for (const Case& c : cases) {
-    KalcModule::clearDB();
+    Facts::clearDB();
     addRows(c.tuples);
     const int32_t before = Globals::DBSize();
     KalcModule::relComposition(num("x"), num("L"), num("R"));
     EXPECT_EQ(rowsFrom(before + 1), c.want) << c.what;
     EXPECT_TRUE(registered("x"));
   }
-  KalcModule::clearDB();
+  Facts::clearDB();
   addRows({"L:a>b", "L:b>c", "L:c>a", "L:a>a"});
   KalcModule::relComposition(num("x"), num("L"), num("L"));
   // Keys a, b, c: left (c,a),(a,a) with right (a,b),(a,a); left (a,b) with (b,c); (b,c) with
@@ -392,7 +393,7 @@ TEST_F(Relops, CompositionMatchesSlowVersionOnRandomRelations) {
 TEST_F(Relops, Projections) {
   intern({"c", "b", "a"});
   addRows({"R:a>c", "R:b>c", "R:a>b", "S:c>a"});
-  sets::insertIntoSet(KalcModule::relNames(), num("R"));  // the projections ask relNames
+  sets::insertIntoSet(Facts::relNames(), num("R"));  // the projections ask relNames
   const SetHandle ab = setOf({"a", "b"});
   const SetHandle empty = sets::newEmptySet();
   EXPECT_EQ(elements(KalcModule::srcDotRel(ab, "R")), (Names{"c", "b"}))
@@ -434,7 +435,7 @@ TEST_F(Relops, ClosureOrderByIteration) {
       {"a loop only", {"R:a>a"}, {"x:a>a"}},
   };
   for (const Case& c : cases) {
-    KalcModule::clearDB();
+    Facts::clearDB();
     add("other", "e", "a");
     addRows(c.r);
     const int32_t before = Globals::DBSize();
@@ -483,7 +484,7 @@ TEST_F(Relops, ReflexiveClosureCoversTheWholeFactBase) {
   KalcModule::reflexiveTransitiveClosure(num("t"), num("R"));
   EXPECT_EQ(rowsFrom(3), (Rows{"t:a>b", "t:a>a", "t:b>b", "t:x>x", "t:y>y"}));
 
-  KalcModule::clearDB();
+  Facts::clearDB();
   addRows({"R:a>a", "R:a>b"});
   KalcModule::reflexiveTransitiveClosure(num("t"), num("R"));
   EXPECT_EQ(rowsFrom(3), (Rows{"t:a>b", "t:a>a", "t:b>b"})) << "(a,a) once, as the identity";
@@ -496,7 +497,7 @@ TEST_F(Relops, DuplicateDeletionKeepsTheLastCopy) {
   KalcModule::deleteDuplicateTuples(1);
   EXPECT_EQ(rowsFrom(1), (Rows{"S:a>b", "R:a>b"})) << "equality includes the relation";
 
-  KalcModule::clearDB();
+  Facts::clearDB();
   addRows({"R:a>b", "R:a>b", "R:b>a", "R:a>b"});
   for (int32_t from : {0, 5, 100}) {
     KalcModule::deleteDuplicateTuples(from);
@@ -566,7 +567,7 @@ TEST_F(Relops, TrailingTuplesTakeANewName) {
     KalcModule::deleteRelationTuples(from, 1);
     const Rows copied = rowsFrom(1);
     std::tie(from, to) = load();
-    EXPECT_EQ(KalcModule::relabelTrailingTuples(from, to), c.want) << c.what;
+    EXPECT_EQ(Globals::relabelTail(from, to), c.want) << c.what;
     EXPECT_EQ(rowsFrom(1), c.want < 0 ? c.rows : copied) << c.what;
     EXPECT_TRUE(Globals::relCountsInStep()) << c.what;
   }
@@ -598,8 +599,8 @@ TEST_F(Relops, SetDeletionsAndSlices) {
       {"wslice with an empty set", [] { KalcModule::wsliceSetFromDB(setOf({})); }, {}},
   };
   for (const Case& c : cases) {
-    KalcModule::clearDB();
-    for (const char* r : {"R", "K"}) sets::insertIntoSet(KalcModule::relNames(), num(r));
+    Facts::clearDB();
+    for (const char* r : {"R", "K"}) sets::insertIntoSet(Facts::relNames(), num(r));
     addRows(table);
     c.run();
     EXPECT_EQ(rowsFrom(1), c.want) << c.what;
@@ -659,7 +660,7 @@ TEST_F(Relops, AllEntities) {
   intern({"c", "a", "b"});
   addRows({"R:a>b", "S:c>a"});
   EXPECT_EQ(elements(KalcModule::newENTSet()), (Names{"c", "a", "b"}));
-  KalcModule::clearDB();
+  Facts::clearDB();
   EXPECT_EQ(elements(KalcModule::newENTSet()), Names{});
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "factbase/facts.h"
 #include "factbase/sets.h"
 
 #include <algorithm>
@@ -269,13 +270,13 @@ TEST(RsfRoundTrip, GeneratedAwkwardNamesReadBackTheSame) {
     pool.push_back(fixed);
   // Every name at least once, then random triples: more than one output and input block.
   std::vector<TextTuple> want;
-  KalcModule::clearDB();
+  Facts::clearDB();
   const int32_t count = static_cast<int32_t>(pool.size());
   for (int32_t i = 0; want.size() < 40'000; ++i) {
     const std::string& r = pool[i < count ? i : names.pick(count)];
     const std::string& s = pool[names.pick(count)];
     const std::string& t = pool[names.pick(count)];
-    KalcModule::insertDB(nameFor(s), nameFor(r), nameFor(t));
+    Facts::insertDB(nameFor(s), nameFor(r), nameFor(t));
     want.push_back({r, s, t});
   }
   const std::string path = scantest::scratchDir() + "/roundtrip.rsf";

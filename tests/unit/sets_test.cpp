@@ -1,4 +1,5 @@
 // Unit tests of set storage: element order, algebra, comparison and aggregates.
+#include "factbase/facts.h"
 #include "factbase/sets.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,7 @@ TEST(Sets, AlgebraMatchesReferenceForSmallAndLargeSets) {
     EXPECT_FALSE(sets::setComparison("==", a, b));
     EXPECT_TRUE(sets::setComparison("==", sets::copySet(a), a));
     EXPECT_TRUE(sets::setComparison(">=", a, sets::newEmptySet()));
-    sets::freeUnusedSets();  // the copies above are held by no variable
+    sets::freeUnusedSets(Facts::relNames());  // the copies above are held by no variable
   }
 }
 }  // namespace

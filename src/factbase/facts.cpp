@@ -1,13 +1,26 @@
-// relops/tuples.cpp: appending and listing tuples, and the set of relation names in use.
+// factbase/facts.cpp: tuple appending and listing, and the relation names in use.
+#include "factbase/facts.h"
+
+#include <algorithm>
 #include <iostream>
 
 #include "factbase/globals.h"
-#include "relops/relops.h"
 
-namespace KalcModule {
 namespace {
 SetHandle relNamesHandle = 0;
 }  // namespace
+
+namespace Facts {
+void init() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  Globals::init();
+  nameTab::init();
+  sets::init();
+  relNamesHandle = sets::newEmptySet();
+  findRelationNames(0);
+}
 
 void insertDB(NameNum source, NameNum relation, NameNum target) {
   Globals::appendTuple(relation, source, target);
@@ -23,7 +36,6 @@ int32_t collectRelIndex(NameNum relation, std::vector<int32_t>& positions) {
 }
 
 SetHandle relNames() { return relNamesHandle; }
-void setRelNames(SetHandle h) { relNamesHandle = h; }
 
 void findRelationNames(int32_t from) {
   const int32_t names = nameTab::nameCount();
@@ -40,25 +52,10 @@ void findRelationNames(int32_t from) {
   }
 }
 
-bool isRel(std::string_view text) {
-  return sets::isMember(nameTab::nameNum(text), relNamesHandle);
-}
-
-int32_t relabelTrailingTuples(NameNum from, NameNum to) {
-  auto& rel = Globals::DBRel();
-  auto& counts = Globals::relCount();
-  const int32_t n = counts[from], size = Globals::DBSize();
-  for (int32_t i = size - n + 1; i <= size; ++i)
-    if (rel[i] != from) return -1;
-  for (int32_t i = size - n + 1; i <= size; ++i) rel[i] = to;
-  counts[from] -= n;
-  counts[to] += n;
-  return n;
-}
+bool isRel(std::string_view text) { return sets::isMember(nameTab::nameNum(text), relNamesHandle); }
 
 void clearDB() {
-  Globals::setDBSize(0);
-  Globals::clearRelCounts();
+  Globals::clearTuples();
   sets::clearSet(relNamesHandle);
 }
-}  // namespace KalcModule
+}  // namespace Facts
