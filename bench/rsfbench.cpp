@@ -7,7 +7,7 @@
 #include <string>
 
 #include "factbase/globals.h"
-#include "factfiles/rsf.h"
+#include "interp/filecmds.h"
 #include "interp/kalcmod.h"
 
 int main(int argc, char** argv) {

@@ -1,16 +1,14 @@
-// factfiles/rsfold.cpp: the older RSF commands ogetdb, oadddb and oputdb. They read and write
-// through the data-file layer's streams: blank-separated words in, padded columns out.
+// factfiles/rsfold.cpp: the older RSF reader and writers. They read and write the streams the
+// data-file layer opened: blank-separated words in, padded columns out.
+#include "factfiles/rsfold.h"
+
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <string>
 
-#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/sets.h"
-#include "factfiles/rsf.h"
-#include "interp/filectl.h"
-#include "relops/relops.h"
 
 namespace {
 std::string padRight(std::string_view s, size_t w) {
@@ -74,49 +72,33 @@ class WordReader {
 };
 }  // namespace
 
-namespace KalcModule {
-void ogetdb(const std::string& file, bool clearFirst) {
-  const int32_t before = startLoad(clearFirst);
-  if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
-  const int stream = fileControl::openForRead(file);
-  if (stream < 1) return;
-  WordReader in(fileControl::file(stream), file);
+namespace oldRSF {
+int32_t readTuples(std::FILE* in, const std::string& file, TAParse::InsertProc insert) {
+  WordReader words(in, file);
   int32_t count = 0;
-  while (in.skipWhite()) {
-    const std::string rel = in.word();
-    if (!in.skipWhite()) {
+  while (words.skipWhite()) {
+    const std::string rel = words.word();
+    if (!words.skipWhite()) {
       std::cerr << "***Unexpected EOF\n";
       break;
     }
-    const std::string src = in.word();
-    if (!in.skipWhite()) {
+    const std::string src = words.word();
+    if (!words.skipWhite()) {
       std::cerr << "***Unexpected EOF\n";
       break;
     }
-    const std::string trg = in.word();
+    const std::string trg = words.word();
     const NameNum r = nameTab::nameNum(rel);
     const NameNum s = nameTab::nameNum(src);
     const NameNum t = nameTab::nameNum(trg);
-    Facts::insertDB(s, r, t);
+    insert(s, r, t);
     ++count;
     if (Globals::progress() && count % 1000 == 0) echo(count, rel, src, trg);
   }
-  fileControl::closeFile(stream, file);
-  if (Globals::verbal()) {
-    std::cout << "Read " << count << " tuples into DB from file " << file << "\n";
-    std::cout << "   DB size is " << Globals::DBSize() << "\n";
-  }
-  Facts::findRelationNames(before);
+  return count;
 }
 
-void oputdb(const std::string& file) {
-  if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
-  const int stream = fileControl::openForWrite(file);
-  if (stream < 1) {
-    std::cout << "Sorry, can't output file " << file << "\n";
-    return;
-  }
-  std::FILE* out = fileControl::file(stream);
+void writeTuples(std::FILE* out) {
   const auto& rel = Globals::DBRel();
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
@@ -129,7 +111,23 @@ void oputdb(const std::string& file) {
     if (Globals::progress() && i % 1000 == 0)
       echo(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));
   }
-  fileControl::closeFile(stream, file);
-  if (Globals::verbal()) std::cout << "Wrote " << size << " tuples into file " << file << "\n";
 }
-}  // namespace KalcModule
+
+void appendRelation(std::FILE* out, const std::string& relation) {
+  const NameNum r = nameTab::nameNum(relation);
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  const int32_t size = Globals::DBSize();
+  for (int32_t i = 1; i <= size; ++i) {
+    if (rel[i] != r) continue;
+    const std::string_view s = nameTab::numName(src[i]), t = nameTab::numName(trg[i]);
+    std::fwrite(relation.data(), 1, relation.size(), out);
+    std::fputc(' ', out);
+    std::fwrite(s.data(), 1, s.size(), out);
+    std::fputc(' ', out);
+    std::fwrite(t.data(), 1, t.size(), out);
+    std::fputc('\n', out);
+  }
+}
+}  // namespace oldRSF

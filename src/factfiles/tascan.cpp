@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "factbase/globals.h"
+#include "factbase/paths.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
-#include "interp/kalcmod_internal.h"
 
 namespace {
 // One including file, held while the file it includes is read.
@@ -405,15 +405,6 @@ void pop() {
   readBlock();
 }
 
-bool isAbsolute(const std::string& t) { return t.size() > 1 && (t[0] == '/' || t[1] == ':'); }
-
-// The name with characters removed from its end until it ends with "/", "\" or ":".
-std::string directoryPart(const std::string& name) {
-  size_t end = name.size();
-  while (end > 0 && name[end - 1] != '/' && name[end - 1] != '\\' && name[end - 1] != ':') --end;
-  return name.substr(0, end);
-}
-
 // INCLUDE is current and its file name the look-ahead: push the including file and read the
 // included one in its place.
 void includeDirective() {
@@ -421,13 +412,13 @@ void includeDirective() {
   TAScan::resolveNames();
   std::string t(nameTab::numName(state.token.kind));
   if (const int32_t k = RopePool::ropeNumberOf(t)) t = RopePool::rope(k).text();  // a long name
-  const bool absolute = isAbsolute(t);
+  const bool absolute = Paths::isAbsolute(t);
   // Relative names in the top-level file are taken from the working directory, in an included
   // file from that file's directory. The recursion key always uses the first form.
-  const std::string fromTop = KalcModule::workingDirectory() + "/" + t;
+  const std::string fromTop = Paths::join(Paths::workingDirectory(), t);
   std::string path = absolute                ? t
                      : state.includeTop == 0 ? fromTop
-                                             : directoryPart(state.fileName) + t;
+                                             : Paths::directoryPart(state.fileName) + t;
   if (state.nextToken.kind != Predef::taCOLON) {
     TAScan::errorAt() << "]: Missing ':' in INCLUDE directive\n";
     TAScan::RawScan();

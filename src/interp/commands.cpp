@@ -11,7 +11,7 @@
 #include "factbase/numtext.h"
 #include "factbase/predef.h"
 #include "factbase/sets.h"
-#include "factfiles/rsf.h"
+#include "interp/filecmds.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/params.h"
 #include "relops/relops.h"

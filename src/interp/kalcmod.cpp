@@ -11,6 +11,7 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/paths.h"
 #include "factbase/pigeon.h"
 #include "factbase/predef.h"
 #include "factbase/prefixes.h"
@@ -38,15 +39,6 @@ struct CloseOnExit {
   int32_t file;
   ~CloseOnExit() { fileMgr::Close(file); }
 };
-
-bool isAbsolute(const std::string& f) { return f.size() > 1 && (f[0] == '/' || f[1] == ':'); }
-
-// The name with characters removed from its end until it ends with "/", "\" or ":".
-std::string directoryPart(const std::string& name) {
-  size_t end = name.size();
-  while (end > 0 && name[end - 1] != '/' && name[end - 1] != '\\' && name[end - 1] != ':') --end;
-  return name.substr(0, end);
-}
 
 // A script name looked up on the directories of KALC_LIB, first hit wins.
 std::string libraryLookup(const std::string& name) {
@@ -100,22 +92,13 @@ void init() {
   initialised = true;
 }
 
-std::string workingDirectory() {
-  std::string dir;
-  if (char* cwd = ::getcwd(nullptr, 0)) {
-    dir = cwd;
-    std::free(cwd);
-  }
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string driverFileName() { return workingDirectory() + "/dummyCommand"; }
+std::string driverFileName() { return Paths::join(Paths::workingDirectory(), "dummyCommand"); }
 
 void execKalcFile(const std::string& currentFile, const std::string& file, bool& ok,
                   std::string& ending) {
   ok = true;
-  const std::string path = isAbsolute(file) ? file : directoryPart(currentFile) + file;
+  const std::string path =
+      Paths::isAbsolute(file) ? file : Paths::directoryPart(currentFile) + file;
   const int32_t f = fileMgr::Open(path);
   if (f < 0) {
     ok = false;
@@ -135,7 +118,7 @@ void execKalcFile(const std::string& currentFile, const std::string& file, bool&
 }
 
 void RunCommand(const std::string& text) {
-  const std::string name = workingDirectory() + "/" + virtualFile;
+  const std::string name = Paths::join(Paths::workingDirectory(), virtualFile);
   fileMgr::CacheStringAsFile(name, text);
   bool ok = true;
   std::string ending;

@@ -40,8 +40,6 @@ void execKalcFile(const std::string& currentFile, const std::string& file, bool&
                   std::string& ending);
 // The drivers' current-file name: the working directory followed by "/dummyCommand".
 std::string driverFileName();
-// The working directory as the platform gives it, ending with "/".
-std::string workingDirectory();
 
 // ---- commands.cpp: the command table.
 enum class CommandResult { notMatched, done, endLoop };

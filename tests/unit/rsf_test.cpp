@@ -1,7 +1,7 @@
 // Unit tests of RSF reading and writing: the name-writing rule and the output blocks, the older
 // writer's quoting, putdb/getdb round trips of generated awkward names, the order in which names
 // are made, and reading damaged input.
-#include "factfiles/rsf.h"
+#include "interp/filecmds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// factfiles/rsf.h: the RSF commands of the command module, reached from the command table with
-// the file name already read as a string.
+// interp/filecmds.h: the file commands of the command module, reached from the command table
+// with the file name already read as a string.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,0 +1,74 @@
+// interp/filecmds.cpp: the file commands of the command module: they take the file name the
+// command table evaluated, open and close the file where the data-file layer does it, print the
+// verbal lines and record the relation names of what was loaded; the readers and writers of
+// factfiles/ do the rest.
+#include "interp/filecmds.h"
+
+#include <iostream>
+
+#include "factbase/facts.h"
+#include "factbase/globals.h"
+#include "factfiles/rsfold.h"
+#include "factfiles/taoutput.h"
+#include "factfiles/taparse.h"
+#include "interp/filectl.h"
+
+namespace KalcModule {
+int32_t startLoad(bool clearFirst) {
+  if (!clearFirst) return Globals::DBSize();
+  Globals::clearTuples();
+  return 0;
+}
+
+void getdb(const std::string& file, bool clearFirst) {
+  const int32_t before = startLoad(clearFirst);
+  if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
+  TAParse::ParseRSF(file, Facts::insertDB);
+  if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";
+  Facts::findRelationNames(before);
+}
+
+void putdb(const std::string& file) {
+  if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
+  if (TAOutput::outputRSF(file) && Globals::verbal())
+    std::cout << "Wrote " << Globals::DBSize() << " tuples into file " << file << "\n";
+}
+
+void relToFile(NameNum relation, const std::string& file) { TAOutput::relToFile(file, relation); }
+
+void appendRelToFile(const std::string& relation, const std::string& file) {
+  std::cerr << "***Warning: appendRelToFile does not handle embedded special characters, such "
+               "as blanks,  correctly\n";
+  const int stream = fileControl::openForAppend(file);
+  if (stream < 1) return;
+  oldRSF::appendRelation(fileControl::file(stream), relation);
+  fileControl::closeFile(stream, file);
+}
+
+void ogetdb(const std::string& file, bool clearFirst) {
+  const int32_t before = startLoad(clearFirst);
+  if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
+  const int stream = fileControl::openForRead(file);
+  if (stream < 1) return;
+  const int32_t count = oldRSF::readTuples(fileControl::file(stream), file, Facts::insertDB);
+  fileControl::closeFile(stream, file);
+  if (Globals::verbal()) {
+    std::cout << "Read " << count << " tuples into DB from file " << file << "\n";
+    std::cout << "   DB size is " << Globals::DBSize() << "\n";
+  }
+  Facts::findRelationNames(before);
+}
+
+void oputdb(const std::string& file) {
+  if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
+  const int stream = fileControl::openForWrite(file);
+  if (stream < 1) {
+    std::cout << "Sorry, can't output file " << file << "\n";
+    return;
+  }
+  oldRSF::writeTuples(fileControl::file(stream));
+  fileControl::closeFile(stream, file);
+  if (Globals::verbal())
+    std::cout << "Wrote " << Globals::DBSize() << " tuples into file " << file << "\n";
+}
+}  // namespace KalcModule
