@@ -23,6 +23,7 @@
 #include "factbase/globals.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
+#include "eval/assign.h"
 #include "interp/kalcmod_internal.h"
 #include "relops/relops.h"
 

@@ -526,7 +526,9 @@ bool moveTempRelation(std::string_view target, std::string_view value) {
   return true;
 }
 
-void bindRelation(std::string_view t) { sets::insertIntoSet(Facts::relNames(), nameTab::nameNum(t)); }
+void bindRelation(std::string_view t) {
+  sets::insertIntoSet(Facts::relNames(), nameTab::nameNum(t));
+}
 
 void bindSet(std::string_view t, SetHandle h) { sets::assignSetVar(t, h); }
 

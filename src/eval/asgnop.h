@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "interp/kalcmod_internal.h"
+#include "eval/assign.h"
+#include "eval/values.h"
 
 namespace KalcModule {
 namespace asgnop {

@@ -10,7 +10,6 @@
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "interp/evalreg.h"
-#include "interp/kalcmod.h"
 #include "interp/msg.h"
 #include "relops/relops.h"
 
@@ -89,7 +88,7 @@ void parseExpression(TokenArray& tokens, int32_t count, bool& ok) {
   const std::string value = ands(c, ok);
   TokenArray line;
   line[1] = value;
-  otherCommands(line, 1);  // prints the value's relation, set or string (or the lone word)
+  runLoneLine(line);  // prints the value's relation, set or string (or the lone word)
   freeIfTemp(value);
   if (c.current != eofToken) {
     std::cerr << "***Error. Bad syntax in Kalc command: ";
@@ -98,9 +97,7 @@ void parseExpression(TokenArray& tokens, int32_t count, bool& ok) {
   }
 }
 
-void EvalExpression(const std::string& text) {
-  TokenArray tokens;
-  const int32_t n = scanCommandLine(text, tokens, maxTokens, false);
+void evalForHost(TokenArray& tokens, int32_t n) {
   if (n == 0) {
     EvalRegistry::putNoValue();
     return;

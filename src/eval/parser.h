@@ -4,7 +4,8 @@
 #pragma once
 #include <string>
 
-#include "interp/kalcmod_internal.h"
+#include "eval/assign.h"
+#include "eval/values.h"
 
 namespace KalcModule {
 // The tokens of one statement with a reading position and one token of look-ahead.

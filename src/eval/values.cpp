@@ -1,7 +1,9 @@
-// eval/values.cpp: the value model. A relation is a name in Facts::relNames, a set a set variable, a
-// string a string variable; anything else is a literal. This file holds the string variables,
-// the conversions operations apply to their operands, the temporaries of a statement, and the
-// printing of values for the commands and for a host.
+// eval/values.cpp: the value model. A relation is a name in Facts::relNames, a set a set variable,
+// a string a string variable; anything else is a literal. This file holds the string variables, the
+// conversions operations apply to their operands, the temporaries of a statement, and the printing
+// of values for the commands and for a host.
+#include "eval/values.h"
+
 #include <array>
 #include <iostream>
 #include <utility>
@@ -12,7 +14,6 @@
 #include "factbase/numtext.h"
 #include "factbase/sets.h"
 #include "interp/evalreg.h"
-#include "interp/kalcmod_internal.h"
 #include "relops/relops.h"
 
 namespace KalcModule {
@@ -313,5 +314,15 @@ void putSetVarValue(std::string_view name) {
   for (int32_t c = sets::firstLoc(h); c != 0; c = sets::nextLoc(c))
     EvalRegistry::putSetElement(sets::element(c));
   EvalRegistry::setDone();
+}
+
+namespace {
+LoneLineRunner loneLineRunner = nullptr;
+}  // namespace
+
+void setLoneLineRunner(LoneLineRunner run) { loneLineRunner = run; }
+
+bool runLoneLine(TokenArray& tokens) {
+  return loneLineRunner != nullptr && loneLineRunner(tokens, 1);
 }
 }  // namespace KalcModule

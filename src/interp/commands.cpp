@@ -12,6 +12,7 @@
 #include "factbase/predef.h"
 #include "factbase/sets.h"
 #include "interp/filecmds.h"
+#include "eval/assign.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/params.h"
 #include "relops/relops.h"

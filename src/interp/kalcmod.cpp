@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/paths.h"
@@ -89,6 +90,7 @@ void init() {
   RopePool::init();
   Facts::init();
   Query::init();
+  setLoneLineRunner(otherCommands);
   initialised = true;
 }
 
@@ -123,6 +125,29 @@ void RunCommand(const std::string& text) {
   bool ok = true;
   std::string ending;
   execKalcFile(driverFileName(), name, ok, ending);
+}
+
+int Main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  try {
+    init();
+    Query::setQueryTempNo(0);
+    if (argc == 2 && std::string(argv[1]) == "-help")
+      putAllOfHelpToFile("kalc-help");
+    else if (argc >= 2)
+      RunKalcScript(argc, argv);
+    else
+      externalKalcDriver();
+  } catch (const Globals::FatalError&) {
+    std::cout.flush();
+    return 255;
+  }
+  return 0;
+}
+
+void EvalExpression(const std::string& text) {
+  TokenArray tokens;
+  evalForHost(tokens, scanCommandLine(text, tokens, maxTokens, false));
 }
 
 void RegisterThenRunCommand(const std::string& text, Msg::Writer writer) {

@@ -11,6 +11,9 @@ constexpr int version = 95;
 
 // Initialises every module once, dependency first; a second call returns at once.
 void init();
+// The program: "-help" alone writes the help file; a script name (and its parameters) runs the
+// script; no argument starts the prompt. Returns the exit status (255 after a fatal stop).
+int Main(int argc, char** argv);
 // Runs text as a one-line script (the virtual command file).
 void RunCommand(const std::string& text);
 void RegisterThenRunCommand(const std::string& text, Msg::Writer writer);

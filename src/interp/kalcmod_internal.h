@@ -1,23 +1,17 @@
-// interp/kalcmod_internal.h: what the files of the command module (interp/, eval/, relops/)
-// share and nobody else uses: the token array, the command loop and its helpers, the command
-// table, the statements, values and temporaries, and the expression evaluator.
+// interp/kalcmod_internal.h: what the interpreter's files share and nobody else uses: logical
+// lines and tokens, the command loop, running command files, the command table, options, help
+// and the statements. Values and temporaries are eval/values.h's, the parser and the assignment
+// statement eval/assign.h's.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "factbase/nametab.h"
-#include "factbase/sets.h"
+#include "eval/values.h"
 
 namespace KalcModule {
-constexpr int32_t maxTokens = 30;
-constexpr int32_t strSize = 255;
 constexpr int interactiveStream = -2;  // the command source that is standard input
-constexpr const char* eofToken = "### EOF ###";
-
-// Tokens 1 .. n of one logical line; slot 0 unused.
-using TokenArray = std::array<std::string, maxTokens + 1>;
 
 // ---- cmdline.cpp: logical lines and tokens.
 // One logical line from the source: physical lines ending in a backslash are joined; a line that
@@ -70,47 +64,6 @@ void ifStatement(const std::string& currentFile, int source, std::string& ending
                  TokenArray& tokens, int32_t n);
 void loopStatement(const std::string& currentFile, int source, std::string& ending,
                    TokenArray& tokens, int32_t kind);
-
-// ---- values.cpp: kinds of value, string variables, operand conversions, temporaries, printing.
-bool isBOOL(std::string_view text);
-bool isQuoted(std::string_view text);
-bool isNumeric(std::string_view text);  // a number literal or a string variable holding one
-int32_t findSTRINGVar(std::string_view name);
-bool isSTRINGVar(std::string_view name);
-const std::string& STRINGVarValue(int32_t position);
-const std::string& STRINGVarName(int32_t position);
-int32_t STRINGVarsSize();
-void makeSTRINGVar(std::string_view name, std::string_view value);
-void assignExistingSTRINGVar(std::string_view name, std::string_view value);
-void clearSTRINGVar(std::string_view name);
-void clearSTRINGVars();
-std::string unquote(std::string_view text);
-std::string evalSTRING(std::string_view text, bool warn);
-void evalSet(std::string_view text, SetHandle& handle, bool& isNew);
-SetHandle evalSetAsTempCanWarn(std::string_view text, bool warn);
-void evalStringAsSingleton(std::string_view text, SetHandle& handle, bool& isNew);
-SetHandle evalStringAsSingletonTemp(std::string_view text);
-std::string newTemp();
-void pushTempMark();
-void clearAndPopTemps();
-void freeIfTemp(std::string_view name);
-bool isTempName(std::string_view name);
-int32_t tempCount();
-int32_t tempMarkTop();
-void putRel(std::string_view name);
-void putRelSample(std::string_view name, int32_t begin, int32_t count);
-void putSetVar(std::string_view name);
-void putSetVarSample(std::string_view name, int32_t begin, int32_t count);
-void putSTRINGVar(std::string_view name);
-void putRelValue(std::string_view name);
-void putSetVarValue(std::string_view name);
-
-// ---- parser.cpp, assign.cpp, asgnop.cpp: expressions and assignments.
-void parseAssignment(TokenArray& tokens, int32_t count, bool& ok);
-void parseDollarAssignment(TokenArray& tokens, int32_t count, bool& ok);
-void parseExpression(TokenArray& tokens, int32_t count, bool& ok);
-// One elementary assignment: tokens[2] is "="; ok is false when no form matches.
-void assignOpCommands(TokenArray& tokens, int32_t count, bool& ok);
 
 // ---- statements.cpp: nesting depth of running for statements.
 int32_t forStmtDepth();

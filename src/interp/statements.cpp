@@ -7,6 +7,7 @@
 
 #include "interp/filemgr.h"
 #include "factbase/facts.h"
+#include "eval/assign.h"
 #include "interp/kalcmod_internal.h"
 #include "relops/relops.h"
 
