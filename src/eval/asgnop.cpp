@@ -11,118 +11,121 @@
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/prefixes.h"
+#include "factbase/text.h"
 #include "relops/relops.h"
 
 namespace KalcModule {
 namespace asgnop {
 namespace {
-bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
-  for (const char* x : words)
-    if (w == x) return true;
-  return false;
+bool isCmp(const std::string& w) {
+  return Text::isOneOf(w, {"==", "~=", "=", "<", ">", "<=", ">="});
 }
 
-bool isCmp(const std::string& w) { return isOneOf(w, {"==", "~=", "=", "<", ">", "<=", ">="}); }
-
-// The number (1 .. 70) of the first form the tokens match, or 0. The conditions are tested in
+// The first form (in AsgnForm's order) the tokens match, or none. The conditions are tested in
 // the order written, so their side effects (isRel interns what it tests) happen in that order.
-int matchForm(const Form& f) {
+AsgnForm matchForm(const Form& f) {
   const TokenArray& k = f.tok;
   const int32_t n = f.n;
   if (n == 5) {
     const std::string& op = k[4];
-    if (op == "+" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 1;
-    if (op == "-" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 2;
-    if (op == "^" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 3;
-    if ((op == "*" || op == "o") && Facts::isRel(k[3]) && Facts::isRel(k[5])) return 4;
+    if (op == "+" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relUnion;
+    if (op == "-" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relDifference;
+    if (op == "^" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relIntersection;
+    if ((op == "*" || op == "o") && Facts::isRel(k[3]) && Facts::isRel(k[5]))
+      return AsgnForm::relComposition;
   }
-  if (n == 4 && (k[3] == "head" || k[3] == "headDollar")) return 5;
-  if (n == 4 && (k[3] == "tail" || k[3] == "tailDollar")) return 6;
-  if (n == 4 && k[3] == "stc" && Facts::isRel(k[4])) return 7;
-  if (n == 4 && k[3] == "rel2tripleset" && Facts::isRel(k[4])) return 8;
-  if (n == 4 && k[3] == "inv" && Facts::isRel(k[4])) return 9;
-  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[5])) return 10;
-  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[3])) return 11;
-  if (n == 4 && k[4] == ":") return 12;
-  if (n == 4 && k[3] == ":") return 13;
-  if (n == 4 && k[4] == "+" && Facts::isRel(k[3])) return 14;
-  if (n == 4 && k[4] == "*" && Facts::isRel(k[3])) return 15;
-  if (n == 3 && k[3] == "EMPTYREL") return 16;
-  if (n == 4 && k[3] == "dom" && Facts::isRel(k[4])) return 17;
-  if (n == 4 && k[3] == "rng" && Facts::isRel(k[4])) return 18;
-  if (n == 4 && k[3] == "ent" && Facts::isRel(k[4])) return 19;
-  if (n == 4 && k[3] == "id") return 20;
+  if (n == 4 && (k[3] == "head" || k[3] == "headDollar")) return AsgnForm::head;
+  if (n == 4 && (k[3] == "tail" || k[3] == "tailDollar")) return AsgnForm::tail;
+  if (n == 4 && k[3] == "stc" && Facts::isRel(k[4])) return AsgnForm::stc;
+  if (n == 4 && k[3] == "rel2tripleset" && Facts::isRel(k[4])) return AsgnForm::rel2tripleset;
+  if (n == 4 && k[3] == "inv" && Facts::isRel(k[4])) return AsgnForm::inverse;
+  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[5])) return AsgnForm::setDotRel;
+  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[3])) return AsgnForm::relDotSet;
+  if (n == 4 && k[4] == ":") return AsgnForm::edgesOf;
+  if (n == 4 && k[3] == ":") return AsgnForm::edgesTo;
+  if (n == 4 && k[4] == "+" && Facts::isRel(k[3])) return AsgnForm::closure;
+  if (n == 4 && k[4] == "*" && Facts::isRel(k[3])) return AsgnForm::reflexiveClosure;
+  if (n == 3 && k[3] == "EMPTYREL") return AsgnForm::emptyRel;
+  if (n == 4 && k[3] == "dom" && Facts::isRel(k[4])) return AsgnForm::domain;
+  if (n == 4 && k[3] == "rng" && Facts::isRel(k[4])) return AsgnForm::range;
+  if (n == 4 && k[3] == "ent" && Facts::isRel(k[4])) return AsgnForm::entities;
+  if (n == 4 && k[3] == "id") return AsgnForm::id;
   if (n == 3) {
-    const char* const keywords[] = {"EMPTYSET", "DOM",      "RNG",         "ENT",
-                                    "relnames", "setnames", "stringnames", "ID"};
-    for (int i = 0; i < 8; ++i)
-      if (k[3] == keywords[i]) return 21 + i;
+    const std::pair<const char*, AsgnForm> keywords[] = {{"EMPTYSET", AsgnForm::emptySet},
+                                                         {"DOM", AsgnForm::allDomain},
+                                                         {"RNG", AsgnForm::allRange},
+                                                         {"ENT", AsgnForm::allEntities},
+                                                         {"relnames", AsgnForm::relNameSet},
+                                                         {"setnames", AsgnForm::setNameSet},
+                                                         {"stringnames", AsgnForm::stringNameSet},
+                                                         {"ID", AsgnForm::identity}};
+    for (const auto& [word, form] : keywords)
+      if (k[3] == word) return form;
   }
   if (n == 4) {
     const std::string& op = k[3];
     const std::string& a = k[4];
-    if (op == "-" && isNumeric(a)) return 29;
-    if ((op == "not" || op == "~") && isBOOL(a)) return 30;
-    if (op == "#" && sets::isSetVar(a)) return 31;
-    if (op == "total" && sets::isSetVar(a)) return 32;
-    if (op == "avg" && sets::isSetVar(a)) return 33;
-    if (op == "max" && sets::isSetVar(a)) return 34;
-    if (op == "min" && sets::isSetVar(a)) return 35;
-    const char* const system[] = {"$", "getenv", "sysexec", "sysexec2"};
-    for (int i = 0; i < 4; ++i)
-      if (op == system[i] && !sets::isSetVar(a) && !Facts::isRel(a)) return 36 + i;
-    if (op == "pick" && sets::isSetVar(a)) return 40;
-    if (op == "#" && Facts::isRel(a)) return 41;
+    if (op == "-" && isNumeric(a)) return AsgnForm::negation;
+    if ((op == "not" || op == "~") && isBOOL(a)) return AsgnForm::booleanNot;
+    if (op == "#" && sets::isSetVar(a)) return AsgnForm::setCount;
+    if (op == "total" && sets::isSetVar(a)) return AsgnForm::setTotal;
+    if (op == "avg" && sets::isSetVar(a)) return AsgnForm::setAverage;
+    if (op == "max" && sets::isSetVar(a)) return AsgnForm::setMax;
+    if (op == "min" && sets::isSetVar(a)) return AsgnForm::setMin;
+    const std::pair<const char*, AsgnForm> system[] = {{"$", AsgnForm::dollar},
+                                                       {"getenv", AsgnForm::getenv},
+                                                       {"sysexec", AsgnForm::sysexec},
+                                                       {"sysexec2", AsgnForm::sysexec2}};
+    for (const auto& [word, form] : system)
+      if (op == word && !sets::isSetVar(a) && !Facts::isRel(a)) return form;
+    if (op == "pick" && sets::isSetVar(a)) return AsgnForm::pick;
+    if (op == "#" && Facts::isRel(a)) return AsgnForm::relCount;
   }
   if (n == 5) {
     const std::string& a = k[3];
     const std::string& op = k[4];
     const std::string& b = k[5];
-    if (isOneOf(op, {"+", "-", "*", "/", "div", "mod"}) && isNumeric(a) && isNumeric(b)) return 42;
-    if (op == "outdegree" && sets::isSetVar(a) && Facts::isRel(b)) return 43;
-    if (op == "indegree" && sets::isSetVar(a) && Facts::isRel(b)) return 44;
-    if (op == "grep" && sets::isSetVar(a)) return 45;
+    if (Text::isOneOf(op, {"+", "-", "*", "/", "div", "mod"}) && isNumeric(a) && isNumeric(b))
+      return AsgnForm::arithmetic;
+    if (op == "outdegree" && sets::isSetVar(a) && Facts::isRel(b)) return AsgnForm::outdegree;
+    if (op == "indegree" && sets::isSetVar(a) && Facts::isRel(b)) return AsgnForm::indegree;
+    if (op == "grep" && sets::isSetVar(a)) return AsgnForm::setGrep;
   }
-  if (n == 4 && k[3] == "grep") return 46;
-  if (n == 5 && k[4] == "in" && sets::isSetVar(k[3])) return 47;
-  if (n == 4 && k[3] == "in") return 48;
-  if (n == 5 && k[4] == "is" && sets::isSetVar(k[3])) return 49;
-  if (n == 4 && k[3] == "is") return 50;
+  if (n == 4 && k[3] == "grep") return AsgnForm::grep;
+  if (n == 5 && k[4] == "in" && sets::isSetVar(k[3])) return AsgnForm::setIn;
+  if (n == 4 && k[3] == "in") return AsgnForm::in;
+  if (n == 5 && k[4] == "is" && sets::isSetVar(k[3])) return AsgnForm::setIs;
+  if (n == 4 && k[3] == "is") return AsgnForm::is;
   if (n == 5 && isCmp(k[4])) {
-    if (Facts::isRel(k[3]) && Facts::isRel(k[5])) return 51;
-    if (isNumeric(k[3]) && isNumeric(k[5])) return 52;
-    if (sets::isSetVar(k[3]) || sets::isSetVar(k[5])) return 53;
-    return 54;
+    if (Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relComparison;
+    if (isNumeric(k[3]) && isNumeric(k[5])) return AsgnForm::numberComparison;
+    if (sets::isSetVar(k[3]) || sets::isSetVar(k[5])) return AsgnForm::setComparison;
+    return AsgnForm::stringComparison;
   }
-  if (n == 5 && isOneOf(k[4], {"and", "&", "or"}) && isBOOL(k[3]) && isBOOL(k[5])) return 55;
-  if (n == 5 && k[4] == "cat") return 56;
-  if (n == 4 && k[3] == "triple2relname") return 57;
-  if (n == 5 && k[4] == "+") return 58;
-  if (n >= 5 && n % 2 == 1 && k[3] == "{" && k[n] == "}") return 59;
-  if (n == 5 && k[4] == "-") return 60;
-  if (n == 5 && k[4] == "^") return 61;
-  if (n == 5 && k[4] == "X") return 62;
-  if (n == 5 && k[3] == "prefix") return 63;
-  if (n == 5 && k[3] == "suffix") return 64;
+  if (n == 5 && Text::isOneOf(k[4], {"and", "&", "or"}) && isBOOL(k[3]) && isBOOL(k[5]))
+    return AsgnForm::booleanConnective;
+  if (n == 5 && k[4] == "cat") return AsgnForm::cat;
+  if (n == 4 && k[3] == "triple2relname") return AsgnForm::triple2relname;
+  if (n == 5 && k[4] == "+") return AsgnForm::setUnion;
+  if (n >= 5 && n % 2 == 1 && k[3] == "{" && k[n] == "}") return AsgnForm::setConstructor;
+  if (n == 5 && k[4] == "-") return AsgnForm::setDifference;
+  if (n == 5 && k[4] == "^") return AsgnForm::setIntersection;
+  if (n == 5 && k[4] == "X") return AsgnForm::crossProduct;
+  if (n == 5 && k[3] == "prefix") return AsgnForm::prefix;
+  if (n == 5 && k[3] == "suffix") return AsgnForm::suffix;
   if (n == 3) {
     const std::string& a = k[3];
-    if (Facts::isRel(a)) return 65;
-    if (isQuoted(a)) return 66;
-    if (isSTRINGVar(a)) return 67;
-    if (isNumeric(a) || isBOOL(a)) return 68;
-    if (sets::isSetVar(a)) return 69;
-    return 70;
+    if (Facts::isRel(a)) return AsgnForm::relCopy;
+    if (isQuoted(a)) return AsgnForm::quotedString;
+    if (isSTRINGVar(a)) return AsgnForm::stringCopy;
+    if (isNumeric(a) || isBOOL(a)) return AsgnForm::literalString;
+    if (sets::isSetVar(a)) return AsgnForm::setCopy;
+    return AsgnForm::setOfWord;
   }
-  return 0;
+  return AsgnForm::none;
 }
 
 // ---- Shared mechanics of the relation forms.
-
-std::string padRight(std::string_view s, size_t width) {
-  std::string r(s);
-  if (r.size() < width) r.append(width - r.size(), ' ');
-  return r;
-}
 
 // Appends (rel, src, trg); with progress on, every 1000th appended tuple is shown with the two
 // names the form chooses.
@@ -131,9 +134,9 @@ struct Appender {
   int32_t appended = 0;
   void add(NameNum src, NameNum trg, NameNum shown1, NameNum shown2) {
     Facts::insertDB(src, rel, trg);
-    if (++appended % 1000 == 0 && Globals::progress())
-      std::cout << std::setw(3) << appended << " " << padRight(nameTab::numName(shown1), 25) << " "
-                << nameTab::numName(shown2) << "\n";
+    if (Text::atProgressStep(++appended) && Globals::progress())
+      std::cout << std::setw(3) << appended << " " << Text::padRight(nameTab::numName(shown1), 25)
+                << " " << nameTab::numName(shown2) << "\n";
   }
 };
 
@@ -409,7 +412,7 @@ void copyRelationForm(const Form& f) {
     if (Globals::DBRel()[i] != a) continue;
     const NameNum s = Globals::DBSrc()[i], x = Globals::DBTrg()[i];
     Facts::insertDB(s, t, x);
-    if (++appended % 1000 == 0 && Globals::progress())
+    if (Text::atProgressStep(++appended) && Globals::progress())
       std::cout << "    " << std::setw(3) << appended << " " << nameTab::numName(s) << " "
                 << nameTab::numName(a) << " " << nameTab::numName(x) << "\n";
   }
@@ -417,101 +420,149 @@ void copyRelationForm(const Form& f) {
   copyReport(appended, f.t());
 }
 
-void runRelationForm(int number, Form& f) {
+void runRelationForm(AsgnForm form, Form& f) {
   const std::string& t = f.t();
-  switch (number) {
-    case 1:
+  switch (form) {
+    case AsgnForm::relUnion:
       unionForm(f);
       break;
-    case 2:
-    case 3: {
+    case AsgnForm::relDifference:
+    case AsgnForm::relIntersection: {
       bool l = false, r = false;
       relMerge(f.tok[4], nameTab::nameNum(t), nameTab::nameNum(f.tok[3]),
                nameTab::nameNum(f.tok[5]), l, r);
       break;
     }
-    case 4:
+    case AsgnForm::relComposition:
       relComposition(nameTab::nameNum(t), nameTab::nameNum(f.tok[3]), nameTab::nameNum(f.tok[5]));
       break;
-    case 5:
-    case 6:
+    case AsgnForm::head:
+    case AsgnForm::tail:
       headTailForm(f);
       break;
-    case 7:
+    case AsgnForm::stc:
       stcForm(f);
       break;
-    case 8:
+    case AsgnForm::rel2tripleset:
       rel2triplesetForm(f);
       break;
-    case 9:
+    case AsgnForm::inverse:
       invForm(f);
       break;
-    case 10:
+    case AsgnForm::setDotRel:
       projectionForm(f, true);
       break;
-    case 11:
+    case AsgnForm::relDotSet:
       projectionForm(f, false);
       break;
-    case 12:
+    case AsgnForm::edgesOf:
       edgesForm(f, true);
       break;
-    case 13:
+    case AsgnForm::edgesTo:
       edgesForm(f, false);
       break;
-    case 14:
+    case AsgnForm::closure:
       closureForm(f, false);
       break;
-    case 15:
+    case AsgnForm::reflexiveClosure:
       closureForm(f, true);
       break;
-    case 16:
+    case AsgnForm::emptyRel:
       bindRelation(t);
       break;
-    case 17:
+    case AsgnForm::domain:
       endsForm(f, nameTab::nameNum(f.tok[4]), true, false);
       break;
-    case 18:
+    case AsgnForm::range:
       endsForm(f, nameTab::nameNum(f.tok[4]), false, true);
       break;
-    case 19:
+    case AsgnForm::entities:
       endsForm(f, nameTab::nameNum(f.tok[4]), true, true);
       break;
-    case 20:
+    case AsgnForm::id:
       idForm(f);
       break;
-    case 22:
+    case AsgnForm::allDomain:
       endsForm(f, 0, true, false);
       break;
-    case 23:
+    case AsgnForm::allRange:
       endsForm(f, 0, false, true);
       break;
-    case 24:
+    case AsgnForm::allEntities:
       bindSet(t, newENTSet());
       break;
-    case 25:
+    case AsgnForm::relNameSet:
       bindSet(t, sets::copySet(Facts::relNames()));
       break;
-    case 28:
+    case AsgnForm::identity:
       identityForm(f);
       break;
-    case 43:
+    case AsgnForm::outdegree:
       degreeForm(f, true);
       break;
-    case 44:
+    case AsgnForm::indegree:
       degreeForm(f, false);
       break;
-    case 62:
+    case AsgnForm::crossProduct:
       crossForm(f);
       break;
-    case 65:
+    case AsgnForm::relCopy:
       copyRelationForm(f);
       break;
-    default:
-      runValueForm(number, f);
+    case AsgnForm::emptySet:
+    case AsgnForm::setNameSet:
+    case AsgnForm::stringNameSet:
+    case AsgnForm::negation:
+    case AsgnForm::booleanNot:
+    case AsgnForm::setCount:
+    case AsgnForm::setTotal:
+    case AsgnForm::setAverage:
+    case AsgnForm::setMax:
+    case AsgnForm::setMin:
+    case AsgnForm::dollar:
+    case AsgnForm::getenv:
+    case AsgnForm::sysexec:
+    case AsgnForm::sysexec2:
+    case AsgnForm::pick:
+    case AsgnForm::relCount:
+    case AsgnForm::arithmetic:
+    case AsgnForm::setGrep:
+    case AsgnForm::grep:
+    case AsgnForm::setIn:
+    case AsgnForm::in:
+    case AsgnForm::setIs:
+    case AsgnForm::is:
+    case AsgnForm::relComparison:
+    case AsgnForm::numberComparison:
+    case AsgnForm::setComparison:
+    case AsgnForm::stringComparison:
+    case AsgnForm::booleanConnective:
+    case AsgnForm::cat:
+    case AsgnForm::triple2relname:
+    case AsgnForm::setUnion:
+    case AsgnForm::setConstructor:
+    case AsgnForm::setDifference:
+    case AsgnForm::setIntersection:
+    case AsgnForm::prefix:
+    case AsgnForm::suffix:
+    case AsgnForm::quotedString:
+    case AsgnForm::stringCopy:
+    case AsgnForm::literalString:
+    case AsgnForm::setCopy:
+    case AsgnForm::setOfWord:
+      runValueForm(form, f);
       break;
+    case AsgnForm::none:
+      unhandledForm(form);
   }
 }
 }  // namespace
+
+void unhandledForm(AsgnForm form) {
+  std::cerr << "### Kalc internal error: assignment form " << static_cast<int>(form)
+            << " has no implementation\n";
+  Globals::stopNow(255);
+}
 
 bool moveTempRelation(std::string_view target, std::string_view value) {
   if (Globals::progress() || !isTempName(value) || !Facts::isRel(value) || isSTRINGVar(value) ||
@@ -543,11 +594,12 @@ void bindString(std::string_view t, std::string_view value) {
 void assignOpCommands(TokenArray& tokens, int32_t count, bool& ok) {
   ok = true;
   asgnop::Form f{tokens, count};
-  const int number = count >= 3 && tokens[2] == "=" ? asgnop::matchForm(f) : 0;
-  if (number == 0) {
+  const asgnop::AsgnForm form =
+      count >= 3 && tokens[2] == "=" ? asgnop::matchForm(f) : asgnop::AsgnForm::none;
+  if (form == asgnop::AsgnForm::none) {
     ok = false;
     return;
   }
-  asgnop::runRelationForm(number, f);
+  asgnop::runRelationForm(form, f);
 }
 }  // namespace KalcModule

@@ -9,6 +9,88 @@
 
 namespace KalcModule {
 namespace asgnop {
+// The elementary assignment forms, in the order in which they are tried: matchForm in
+// asgnop.cpp tests them in exactly this order, and the first that matches runs. Keep the order
+// and matchForm in step. runRelationForm (asgnop.cpp) runs the forms that compute relations from
+// the tuple table and hands every other form to runValueForm (valforms.cpp); each switch names
+// every form, so the compiler reports a form that neither runs.
+enum class AsgnForm {
+  none,
+  relUnion,           // 1
+  relDifference,      // 2
+  relIntersection,    // 3
+  relComposition,     // 4
+  head,               // 5
+  tail,               // 6
+  stc,                // 7
+  rel2tripleset,      // 8
+  inverse,            // 9
+  setDotRel,          // 10
+  relDotSet,          // 11
+  edgesOf,            // 12
+  edgesTo,            // 13
+  closure,            // 14
+  reflexiveClosure,   // 15
+  emptyRel,           // 16
+  domain,             // 17
+  range,              // 18
+  entities,           // 19
+  id,                 // 20
+  emptySet,           // 21
+  allDomain,          // 22
+  allRange,           // 23
+  allEntities,        // 24
+  relNameSet,         // 25
+  setNameSet,         // 26
+  stringNameSet,      // 27
+  identity,           // 28
+  negation,           // 29
+  booleanNot,         // 30
+  setCount,           // 31
+  setTotal,           // 32
+  setAverage,         // 33
+  setMax,             // 34
+  setMin,             // 35
+  dollar,             // 36
+  getenv,             // 37
+  sysexec,            // 38
+  sysexec2,           // 39
+  pick,               // 40
+  relCount,           // 41
+  arithmetic,         // 42
+  outdegree,          // 43
+  indegree,           // 44
+  setGrep,            // 45
+  grep,               // 46
+  setIn,              // 47
+  in,                 // 48
+  setIs,              // 49
+  is,                 // 50
+  relComparison,      // 51
+  numberComparison,   // 52
+  setComparison,      // 53
+  stringComparison,   // 54
+  booleanConnective,  // 55
+  cat,                // 56
+  triple2relname,     // 57
+  setUnion,           // 58
+  setConstructor,     // 59
+  setDifference,      // 60
+  setIntersection,    // 61
+  crossProduct,       // 62
+  prefix,             // 63
+  suffix,             // 64
+  relCopy,            // 65
+  quotedString,       // 66
+  stringCopy,         // 67
+  literalString,      // 68
+  setCopy,            // 69
+  setOfWord,          // 70
+};
+
+// A form that reached a switch that does not run it: an internal fault, never a user's.
+[[noreturn]] void unhandledForm(AsgnForm form);
+
 // The tokens of one elementary assignment: t = tokens[1], tokens[2] is "=".
 struct Form {
   TokenArray& tok;
@@ -37,8 +119,8 @@ std::string keepStringSize(std::string value, const char* what);
 // caller then copies and frees.
 bool moveTempRelation(std::string_view target, std::string_view value);
 
-// Runs one of the forms on sets, strings, numbers, booleans and the system (the numbers of the
-// form table in asgnop.cpp whose results are not relations computed from the tuple table).
-void runValueForm(int formNumber, Form& f);
+// Runs one of the forms on sets, strings, numbers, booleans and the system (those whose results
+// are not relations computed from the tuple table).
+void runValueForm(AsgnForm form, Form& f);
 }  // namespace asgnop
 }  // namespace KalcModule

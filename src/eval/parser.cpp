@@ -6,16 +6,12 @@
 #include <initializer_list>
 #include <iostream>
 
+#include "factbase/text.h"
+
 namespace KalcModule {
 namespace {
 // A set constructor's elementary assignment has 2n + 3 tokens and must fit in a token array.
 const int32_t maxSetElements = (maxTokens - 3) / 2;
-
-bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
-  for (const char* x : words)
-    if (w == x) return true;
-  return false;
-}
 
 void run(bool& ok, std::initializer_list<std::string> parts) {
   TokenArray t;
@@ -48,7 +44,7 @@ std::string primary(Cursor& c, bool& ok);
 template <class Tighter>
 std::string level(Cursor& c, bool& ok, std::initializer_list<const char*> ops, Tighter tighter) {
   std::string left = tighter(c, ok);
-  while (isOneOf(c.current, ops)) {
+  while (Text::isOneOf(c.current, ops)) {
     const std::string op = c.current;
     advance(c);
     const std::string right = tighter(c, ok);
@@ -111,11 +107,12 @@ std::string setConstructor(Cursor& c, bool& ok) {
 std::string primary(Cursor& c, bool& ok) {
   std::string value;
   const std::string op = c.current;
-  if (isOneOf(op, {"-",         "not",  "~",      "#",       "inv",           "id",
-                   "dom",       "rng",  "stc",    "ent",     "duplicate",     "pick",
-                   "$",         "grep", "is",     "in",      "total",         "avg",
-                   "max",       "min",  "head",   "tail",    "rel2tripleset", "triple2relname",
-                   "partition", ":",    "getenv", "sysexec", "sysexec2"})) {
+  if (Text::isOneOf(op,
+                    {"-",         "not",  "~",      "#",       "inv",           "id",
+                     "dom",       "rng",  "stc",    "ent",     "duplicate",     "pick",
+                     "$",         "grep", "is",     "in",      "total",         "avg",
+                     "max",       "min",  "head",   "tail",    "rel2tripleset", "triple2relname",
+                     "partition", ":",    "getenv", "sysexec", "sysexec2"})) {
     advance(c);
     std::string word = op, operand;
     if (op == "head" || op == "tail") {
@@ -151,12 +148,12 @@ std::string primary(Cursor& c, bool& ok) {
     } else {
       value = setConstructor(c, ok);
     }
-  } else if (isOneOf(op, {"ID", "EMPTYREL", "DOM", "RNG", "ENT", "EMPTYSET", "relnames", "setnames",
-                          "stringnames"})) {
+  } else if (Text::isOneOf(op, {"ID", "EMPTYREL", "DOM", "RNG", "ENT", "EMPTYSET", "relnames",
+                                "setnames", "stringnames"})) {
     value = newTemp();
     run(ok, {value, "=", op});
     advance(c);
-  } else if (isOneOf(op, {"prefix", "suffix", "cover"})) {
+  } else if (Text::isOneOf(op, {"prefix", "suffix", "cover"})) {
     advance(c);
     const std::string a = c.current;
     advance(c);
@@ -172,7 +169,7 @@ std::string primary(Cursor& c, bool& ok) {
     run(ok, {value, "=", op});
     advance(c);
   }
-  while (isOneOf(c.current, {"+", "*", ":"})) {
+  while (Text::isOneOf(c.current, {"+", "*", ":"})) {
     if (nextTokenIsIdent(c)) break;
     const std::string t = newTemp();
     run(ok, {t, "=", value, c.current});

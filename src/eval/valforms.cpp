@@ -173,18 +173,18 @@ bool compareAs(const std::string& cmp,
   return order >= 0;
 }
 
-void comparisonForm(Form& f, int number) {
+void comparisonForm(Form& f, AsgnForm form) {
   const std::string& a = f.tok[3];
   const std::string& cmp = f.tok[4];
   const std::string& b = f.tok[5];
   bool result = false;
-  if (number == 51) {
+  if (form == AsgnForm::relComparison) {
     result = relComparison(cmp, nameTab::nameNum(a), nameTab::nameNum(b));
-  } else if (number == 52) {
+  } else if (form == AsgnForm::numberComparison) {
     const double x = numericValue(a), y = numericValue(b);
     result = compareAs(cmp, x < y ? -1 : (x > y ? 1 : 0));
     if (std::isnan(x) || std::isnan(y)) result = cmp == "~=";
-  } else if (number == 53) {
+  } else if (form == AsgnForm::setComparison) {
     SetHandle sa = 0, sb = 0;
     bool newA = false, newB = false;
     evalSet(a, sa, newA);
@@ -307,105 +307,105 @@ std::string keepStringSize(std::string value, const char* what) {
   return value;
 }
 
-void runValueForm(int number, Form& f) {
+void runValueForm(AsgnForm form, Form& f) {
   const std::string& t = f.t();
-  switch (number) {
-    case 21:
+  switch (form) {
+    case AsgnForm::emptySet:
       bindSet(t, sets::newEmptySet());
       break;
-    case 26:
+    case AsgnForm::setNameSet:
       bindSet(t, sets::setnames());
       break;
-    case 27: {
+    case AsgnForm::stringNameSet: {
       const SetHandle s = sets::newEmptySet();
       for (int32_t p = 1; p <= STRINGVarsSize(); ++p)
         sets::insertIntoSet(s, nameTab::nameNum(STRINGVarName(p)));
       bindSet(t, s);
       break;
     }
-    case 29:
+    case AsgnForm::negation:
       bindString(t, numText::realText(-numericValue(f.tok[4])));
       break;
-    case 30:
+    case AsgnForm::booleanNot:
       bindString(t, boolText(!truth(f.tok[4])));
       break;
-    case 31:
+    case AsgnForm::setCount:
       countForm(f);
       break;
-    case 32:
-    case 33:
-    case 34:
-    case 35:
+    case AsgnForm::setTotal:
+    case AsgnForm::setAverage:
+    case AsgnForm::setMax:
+    case AsgnForm::setMin:
       aggregateForm(f);
       break;
-    case 36:
+    case AsgnForm::dollar:
       dollarForm(f);
       break;
-    case 37: {
+    case AsgnForm::getenv: {
       const char* v = std::getenv(commandText(f.tok[4]).c_str());
       bindString(t, keepStringSize(v ? v : "", "getenv"));
       break;
     }
-    case 38:
+    case AsgnForm::sysexec:
       sysexecForm(f);
       break;
-    case 39:
+    case AsgnForm::sysexec2:
       sysexec2Form(f);
       break;
-    case 40:
+    case AsgnForm::pick:
       pickForm(f);
       break;
-    case 41:
+    case AsgnForm::relCount:
       relCountForm(f);
       break;
-    case 42:
+    case AsgnForm::arithmetic:
       arithmeticForm(f);
       break;
-    case 45:
+    case AsgnForm::setGrep:
       grepForm(f, false);
       break;
-    case 46:
+    case AsgnForm::grep:
       grepForm(f, true);
       break;
-    case 47:
+    case AsgnForm::setIn:
       nodesForm(f, true, true);
       break;
-    case 48:
+    case AsgnForm::in:
       nodesForm(f, false, true);
       break;
-    case 49:
+    case AsgnForm::setIs:
       nodesForm(f, true, false);
       break;
-    case 50:
+    case AsgnForm::is:
       nodesForm(f, false, false);
       break;
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-      comparisonForm(f, number);
+    case AsgnForm::relComparison:
+    case AsgnForm::numberComparison:
+    case AsgnForm::setComparison:
+    case AsgnForm::stringComparison:
+      comparisonForm(f, form);
       break;
-    case 55: {
+    case AsgnForm::booleanConnective: {
       const bool a = truth(f.tok[3]), b = truth(f.tok[5]);
       bindString(t, boolText(f.tok[4] == "or" ? (a || b) : (a && b)));
       break;
     }
-    case 56: {
+    case AsgnForm::cat: {
       const std::string a = evalSTRING(f.tok[3], true);  // a's warning comes first
       const std::string b = evalSTRING(f.tok[5], true);
       bindString(t, keepStringSize(a + b, "cat"));
       break;
     }
-    case 57:
+    case AsgnForm::triple2relname:
       triple2relnameForm(f);
       break;
-    case 58:
+    case AsgnForm::setUnion:
       setAlgebraForm(f, SetOp::unite);
       break;
-    case 59:
+    case AsgnForm::setConstructor:
       setConstructorForm(f);
       break;
-    case 60:
+    case AsgnForm::setDifference:
       if (f.tok[5] == "ID") {
         if (Globals::verbal()) std::cout << "Special case of s = R - ID\n";
         assignRelSubtractID(t, f.tok[3]);
@@ -413,32 +413,61 @@ void runValueForm(int number, Form& f) {
         setAlgebraForm(f, SetOp::subtract);
       }
       break;
-    case 61:
+    case AsgnForm::setIntersection:
       setAlgebraForm(f, SetOp::intersect);
       break;
-    case 63:
+    case AsgnForm::prefix:
       affixForm(f, true);
       break;
-    case 64:
+    case AsgnForm::suffix:
       affixForm(f, false);
       break;
-    case 66:
+    case AsgnForm::quotedString:
       bindString(t, unquote(f.tok[3]));
       break;
-    case 67:
+    case AsgnForm::stringCopy:
       bindString(t, STRINGVarValue(findSTRINGVar(f.tok[3])));
       break;
-    case 68:
+    case AsgnForm::literalString:
       bindString(t, f.tok[3]);
       break;
-    case 69:
+    case AsgnForm::setCopy:
       bindSet(t, evalSetAsTempCanWarn(f.tok[3], false));
       break;
-    case 70:
+    case AsgnForm::setOfWord:
       bindSet(t, evalSetAsTempCanWarn(f.tok[3], true));
       break;
-    default:
-      break;
+    case AsgnForm::none:
+    case AsgnForm::relUnion:
+    case AsgnForm::relDifference:
+    case AsgnForm::relIntersection:
+    case AsgnForm::relComposition:
+    case AsgnForm::head:
+    case AsgnForm::tail:
+    case AsgnForm::stc:
+    case AsgnForm::rel2tripleset:
+    case AsgnForm::inverse:
+    case AsgnForm::setDotRel:
+    case AsgnForm::relDotSet:
+    case AsgnForm::edgesOf:
+    case AsgnForm::edgesTo:
+    case AsgnForm::closure:
+    case AsgnForm::reflexiveClosure:
+    case AsgnForm::emptyRel:
+    case AsgnForm::domain:
+    case AsgnForm::range:
+    case AsgnForm::entities:
+    case AsgnForm::id:
+    case AsgnForm::allDomain:
+    case AsgnForm::allRange:
+    case AsgnForm::allEntities:
+    case AsgnForm::relNameSet:
+    case AsgnForm::identity:
+    case AsgnForm::outdegree:
+    case AsgnForm::indegree:
+    case AsgnForm::crossProduct:
+    case AsgnForm::relCopy:
+      unhandledForm(form);
   }
 }
 }  // namespace asgnop

@@ -13,6 +13,7 @@
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "factbase/sets.h"
+#include "factbase/text.h"
 #include "interp/evalreg.h"
 #include "relops/relops.h"
 
@@ -27,12 +28,6 @@ struct {
   std::array<int32_t, maxTempMarks> tempMarkStack{};
   int32_t tempMarkTop = 0;
 } state;
-
-std::string padRight(std::string_view s, size_t width) {
-  std::string r(s);
-  if (r.size() < width) r.append(width - r.size(), ' ');
-  return r;
-}
 
 // The text a set operand stands for when it is not a set variable.
 std::string singletonText(std::string_view text) {
@@ -59,7 +54,7 @@ void relClosing(int32_t tuples) {
 }
 
 void putTuple(NameNum src, NameNum trg) {
-  std::cout << "    " << padRight(nameTab::numName(src), 14) << " " << nameTab::numName(trg)
+  std::cout << "    " << Text::padRight(nameTab::numName(src), 14) << " " << nameTab::numName(trg)
             << "\n";
 }
 }  // namespace

@@ -9,11 +9,12 @@
 
 #include "factbase/nametab.h"
 #include "factbase/sets.h"
+#include "factbase/text.h"
 
 namespace KalcModule {
 constexpr int32_t maxTokens = 30;
 constexpr int32_t strSize = 255;
-constexpr const char* eofToken = "### EOF ###";
+constexpr const char* eofToken = Text::eofText;
 
 // Tokens 1 .. n of one logical line; slot 0 unused.
 using TokenArray = std::array<std::string, maxTokens + 1>;

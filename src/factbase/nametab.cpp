@@ -20,6 +20,7 @@
 #include "factbase/globals.h"
 #include "factbase/ropepool.h"
 #include "factbase/storage.h"
+#include "factbase/text.h"
 
 namespace {
 const int32_t namesStep = 200'000;
@@ -115,12 +116,6 @@ void rebuildIndex() {
   }
 }
 
-std::string padRight(std::string_view s, size_t w) {
-  std::string r(s);
-  if (r.size() < w) r.append(w - r.size(), ' ');
-  return r;
-}
-
 [[noreturn]] void clobbered(std::string_view text, int32_t link, int32_t bucket) {
   std::cerr << "***Error: Kalc failure, clobbered name table!!\n";
   std::cout << "nameTab:###loop name, nameLoc: " << text << " " << link << "\n";
@@ -128,10 +123,10 @@ std::string padRight(std::string_view s, size_t w) {
   std::cout << "hash: " << bucket << "\n";
   std::ofstream bug("kalc.bug");
   bug << "Trace for locating bug in Kalc\n\n";
-  bug << padRight("loc", 5) << padRight("numName", 10) << "nextName\n";
+  bug << Text::padRight("loc", 5) << Text::padRight("numName", 10) << "nextName\n";
   for (NameNum i = 1; i <= state.nameCount; ++i) {
     const std::string_view name = nameTab::numName(i);
-    bug << std::setw(5) << i << " " << padRight(name, 10) << "=" << std::setw(7)
+    bug << std::setw(5) << i << " " << Text::padRight(name, 10) << "=" << std::setw(7)
         << nameTab::hashName(name) << " " << std::setw(8) << state.nextName[i] << "\n";
   }
   bug.close();

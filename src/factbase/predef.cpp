@@ -1,6 +1,8 @@
 // factbase/predef.cpp: the predefined names.
 #include "factbase/predef.h"
 
+#include "factbase/text.h"
+
 namespace Predef {
 NameNum taEOF, taINCLUDE, taCOLON, taSCHEME, taFACT, taTUPLE, taATTRIBUTE, taLeftParen,
     taRightParen, taLeftBrace, taRightBrace, taBar, taAt, taAtLabel, taPointRight, taPointLeft,
@@ -22,7 +24,7 @@ void Predef_Reset() {
     const char* text;
   };
   const Entry table[] = {
-      {&taEOF, "### EOF ###"},
+      {&taEOF, Text::eofText},
       {&taINCLUDE, "INCLUDE"},
       {&taCOLON, ":"},
       {&taSCHEME, "SCHEME"},

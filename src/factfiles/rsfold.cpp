@@ -9,18 +9,13 @@
 
 #include "factbase/globals.h"
 #include "factbase/sets.h"
+#include "factbase/text.h"
 
 namespace {
-std::string padRight(std::string_view s, size_t w) {
-  std::string r(s);
-  if (r.size() < w) r.append(w - r.size(), ' ');
-  return r;
-}
-
 // The progress echo of the older commands: count, relation, source and target in columns.
 void echo(int32_t count, std::string_view rel, std::string_view src, std::string_view trg) {
-  std::cout << std::setw(5) << count << " " << padRight(rel, 8) << " " << padRight(src, 14) << " "
-            << trg << "\n";
+  std::cout << std::setw(5) << count << " " << Text::padRight(rel, 8) << " "
+            << Text::padRight(src, 14) << " " << trg << "\n";
 }
 
 bool isWhite(int c) {
@@ -93,7 +88,7 @@ int32_t readTuples(std::FILE* in, const std::string& file, TAParse::InsertProc i
     const NameNum t = nameTab::nameNum(trg);
     insert(s, r, t);
     ++count;
-    if (Globals::progress() && count % 1000 == 0) echo(count, rel, src, trg);
+    if (Globals::progress() && Text::atProgressStep(count)) echo(count, rel, src, trg);
   }
   return count;
 }
@@ -104,11 +99,11 @@ void writeTuples(std::FILE* out) {
   const auto& trg = Globals::DBTrg();
   const int32_t size = Globals::DBSize();
   for (int32_t i = 1; i <= size; ++i) {
-    const std::string line = padRight(sets::quotedForm(nameTab::numName(rel[i])), 10) + "  " +
-                             padRight(sets::quotedForm(nameTab::numName(src[i])), 15) + "  " +
+    const std::string line = Text::padRight(sets::quotedForm(nameTab::numName(rel[i])), 10) + "  " +
+                             Text::padRight(sets::quotedForm(nameTab::numName(src[i])), 15) + "  " +
                              sets::quotedForm(nameTab::numName(trg[i])) + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
-    if (Globals::progress() && i % 1000 == 0)
+    if (Globals::progress() && Text::atProgressStep(i))
       echo(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));
   }
 }

@@ -21,6 +21,7 @@
 #include "factbase/paths.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
+#include "factbase/text.h"
 
 namespace {
 // One including file, held while the file it includes is read.
@@ -96,7 +97,7 @@ struct {
 
 // Texts the scanner or a parser must recognise by kind as soon as they are scanned.
 bool namedAtOnce(std::string_view text) {
-  return text == "### EOF ###" || text == "INCLUDE" || text == ":";
+  return text == Text::eofText || text == "INCLUDE" || text == ":";
 }
 
 // The kind of a token whose text is text: its name number, or under deferred naming a

@@ -16,7 +16,8 @@ bool endsLoopAfterIf(const std::string& w) {
   return w == "exit" || w == "exit when" || w == "return" || w == "quit";
 }
 
-// Step 7 of the loop: the lines that end it. Returns true when the line ended the loop.
+// The lines that end the loop, tried before any statement or command. Returns true when the line
+// ended the loop.
 bool terminator(KalcModule::TokenArray& t, int32_t n, std::string& ending) {
   const std::string& w = t[1];
   if (n == 1 && (w == "quit" || w == "q")) {

@@ -6,25 +6,20 @@
 #include <iostream>
 #include <random>
 
+#include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "factbase/predef.h"
 #include "factbase/sets.h"
+#include "factbase/text.h"
 #include "interp/filecmds.h"
-#include "eval/assign.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/params.h"
 #include "relops/relops.h"
 
 namespace KalcModule {
 namespace {
-std::string padRight(std::string_view s, size_t width) {
-  std::string r(s);
-  if (r.size() < width) r.append(width - r.size(), ' ');
-  return r;
-}
-
 // A set operand that is freed after the command when it was made for it.
 struct SetOperand {
   SetHandle handle = 0;
@@ -60,8 +55,9 @@ void listdb() {
   auto& trg = Globals::DBTrg();
   const int32_t size = Globals::DBSize();
   for (int32_t i = 1; i <= size; ++i)
-    std::cout << std::setw(3) << i << " " << padRight(nameTab::numName(src[i]), 25) << " "
-              << padRight(nameTab::numName(rel[i]), 25) << " " << nameTab::numName(trg[i]) << "\n";
+    std::cout << std::setw(3) << i << " " << Text::padRight(nameTab::numName(src[i]), 25) << " "
+              << Text::padRight(nameTab::numName(rel[i]), 25) << " " << nameTab::numName(trg[i])
+              << "\n";
   std::cout << size << " tuples\n";
 }
 
@@ -230,7 +226,7 @@ void renameRelations(SetHandle s, const std::string& q, Affix how) {
     const int32_t size = Globals::DBSize();
     for (int32_t i = 1; i <= size; ++i) {
       if (rel[i] == v) Globals::relabelTuple(i, w);
-      if (Globals::progress() && i % 1000 == 0) traceTuple(i);
+      if (Globals::progress() && Text::atProgressStep(i)) traceTuple(i);
     }
     sets::insertIntoSet(Facts::relNames(), w);
     sets::deleteFromSet(Facts::relNames(), v);
@@ -247,7 +243,7 @@ void renameEnds(SetHandle s, const std::string& q, Affix how, bool sources) {
       if (rel[i] != v) continue;
       const NameNum renamedEnd = renamedName(end[i], q, how, catenateTooLong);
       setEnd(i, sources, renamedEnd);
-      if (Globals::progress() && i % 1000 == 0) traceTuple(i);
+      if (Globals::progress() && Text::atProgressStep(i)) traceTuple(i);
     }
   }
 }
@@ -272,8 +268,8 @@ void addPrefixDB(SetHandle s, const std::string& q) {
   }
 }
 
-// The sixteen renaming commands: word, whether the affix comes first (Q s) or last (s Q), what
-// is renamed and how.
+// The renaming commands, the sixteen prefix and suffix ones and addprefixdb: word, whether the
+// affix comes first (Q s) or last (s Q), what is renamed and how.
 enum class Target { setElements, relations, sources, targets, entities };
 struct RenameCommand {
   const char* word;
@@ -397,11 +393,6 @@ void guarded(Body body) {
   }
 }
 
-bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
-  for (const char* x : words)
-    if (w == x) return true;
-  return false;
-}
 }  // namespace
 
 void resetAll() {
@@ -448,7 +439,8 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "ogetdb" && n == 2) return ogetdb(evalSTRING(t[2], false), true), R::done;
   if (w == "adddb" && n == 2) return getdb(evalSTRING(t[2], false), false), R::done;
   if (w == "oadddb" && n == 2) return ogetdb(evalSTRING(t[2], false), false), R::done;
-  if (isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2) return notAvailable(w), R::done;
+  if (Text::isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2)
+    return notAvailable(w), R::done;
   if (w == "cleardb" && n == 1) return Facts::clearDB(), R::done;
   if (w == "clearsets" && n == 1) return sets::clearSetVars(), R::done;
   if (w == "clearset" && n == 2) return sets::clearSetVar(t[2]), R::done;
@@ -457,7 +449,7 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "reset" && n == 1) return resetAll(), R::done;
   if (w == "oputdb" && n == 2) return oputdb(evalSTRING(t[2], false)), R::done;
   if (w == "putdb" && n == 2) return putdb(evalSTRING(t[2], false)), R::done;
-  if (isOneOf(w, {"oputta", "putta", "puttac", "gettac"}) && n == 2)
+  if (Text::isOneOf(w, {"oputta", "putta", "puttac", "gettac"}) && n == 2)
     return notAvailable(w), R::done;
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
@@ -485,8 +477,8 @@ bool otherCommands(TokenArray& t, int32_t n) {
   }
   bool ok = true;
   if (n >= 2 && n <= 4 && w == "sample") return sample(t, n), true;
-  if ((n == 1 && w == "ID") || isOneOf(w, {"EMPTYREL", "EMPTYSET", "DOM", "RNG", "ENT", "relnames",
-                                           "setnames", "stringnames"}))
+  if ((n == 1 && w == "ID") || Text::isOneOf(w, {"EMPTYREL", "EMPTYSET", "DOM", "RNG", "ENT",
+                                                 "relnames", "setnames", "stringnames"}))
     return parseExpression(t, n, ok), true;
   if (n > 2 && t[2] == ":=") return parseAssignment(t, n, ok), true;
   if (n > 3 && w == "$" && t[3] == ":=") return parseDollarAssignment(t, n, ok), true;
@@ -515,8 +507,8 @@ bool otherCommands(TokenArray& t, int32_t n) {
     wsliceSetFromDB(s.handle);
     return true;
   }
-  if (isOneOf(w, {"show", "oshow", "showtree", "puttoc", "gettoc", "showoption", "showedge",
-                  "interact"})) {
+  if (Text::isOneOf(w, {"show", "oshow", "showtree", "puttoc", "gettoc", "showoption", "showedge",
+                        "interact"})) {
     guarded([&] { notAvailable(w); });
     return true;
   }

@@ -3,12 +3,13 @@
 // as a one-line file. A file's read position is a line number that can be saved and restored,
 // which is how loops jump back to their header.
 #pragma once
+#include "factbase/text.h"
 #include <cstdint>
 #include <string>
 
 namespace fileMgr {
 constexpr int32_t maxFiles = 100;
-constexpr const char* eofLine = "### EOF ###";
+constexpr const char* eofLine = Text::eofText;
 
 void init();
 // A closed cached file of that exact name is reopened from its first line; otherwise the disk

@@ -5,9 +5,10 @@
 // to the reserved string variable "### TEST-VAR ###".
 #include <iostream>
 
-#include "interp/filemgr.h"
-#include "factbase/facts.h"
 #include "eval/assign.h"
+#include "factbase/facts.h"
+#include "factbase/text.h"
+#include "interp/filemgr.h"
 #include "interp/kalcmod_internal.h"
 #include "relops/relops.h"
 
@@ -27,12 +28,6 @@ void clearHidden(const std::string& hidden) {
     sets::deleteFromSet(Facts::relNames(), r);
     deleteRelationTuples(r, 1);
   }
-}
-
-bool isOneOf(const std::string& w, std::initializer_list<const char*> words) {
-  for (const char* x : words)
-    if (w == x) return true;
-  return false;
 }
 
 // Runs one assignment line made of the given tokens.
@@ -144,9 +139,9 @@ void ifStatement(const std::string& currentFile, int source, std::string& ending
       commandLoop(currentFile, source, w, p, m);
       ending = w;
       if (w == "end if") return;
-      if (isOneOf(w, {"else", "elsif", "quit", "return", "exit"})) {
+      if (Text::isOneOf(w, {"else", "elsif", "quit", "return", "exit"})) {
         skipTo(currentFile, source, "end if", skipped, p, m);
-        ending = isOneOf(w, {"quit", "return", "exit"}) ? w : "end if";
+        ending = Text::isOneOf(w, {"quit", "return", "exit"}) ? w : "end if";
         return;
       }
       std::cerr << "***Error: 'if' statement ends with: '" << w << "'\n";
@@ -163,7 +158,7 @@ void ifStatement(const std::string& currentFile, int source, std::string& ending
       std::string w;
       commandLoop(currentFile, source, w, p, m);
       ending = w;
-      if (isOneOf(w, {"end if", "quit", "return"})) return;
+      if (Text::isOneOf(w, {"end if", "quit", "return"})) return;
       if (w == "exit") {
         skipTo(currentFile, source, "end if", skipped, p, m);
         ending = "exit";
@@ -256,7 +251,7 @@ void loopStatement(const std::string& currentFile, int source, std::string& endi
       newPass = false;  // the same pass goes on after the exit when line
       continue;
     }
-    if (isOneOf(w, {"exit", "return", "quit"})) {
+    if (Text::isOneOf(w, {"exit", "return", "quit"})) {
       result = w;
       break;
     }

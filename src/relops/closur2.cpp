@@ -19,7 +19,7 @@
 
 namespace {
 // Every pair found so far (the closure and the delta), by value, in an open-addressing table.
-// Name numbers are below 2^31, so no key is 0, the empty slot.
+// A key holds two name numbers, each at least 1, so no key is 0, the empty slot.
 struct {
   std::vector<uint64_t> slots, spare;  // kept between calls while small (releasePairs)
   uint64_t capacity = 0;               // a power of two; slots[0 .. capacity - 1] are in use

@@ -8,6 +8,7 @@
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/predef.h"
+#include "factbase/text.h"
 #include "relops/relops.h"
 
 namespace KalcModule {
@@ -41,7 +42,7 @@ void assignRelSubtractID(std::string_view targetText, std::string_view relationT
     if (rel[i] != r || src[i] == trg[i]) continue;
     const NameNum s = src[i], x = trg[i];
     Globals::appendTuple(t, s, x);
-    if (progress && ++added % 1000 == 0)
+    if (progress && Text::atProgressStep(++added))
       std::cout << "    " << std::setw(4) << added << " " << nameTab::numName(x) << " "
                 << nameTab::numName(s) << "\n";
   }

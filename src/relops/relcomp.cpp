@@ -5,17 +5,12 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/text.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
 
 namespace KalcModule {
 namespace {
-std::string padRight(std::string_view s, size_t width) {
-  std::string r(s);
-  if (r.size() < width) r.append(width - r.size(), ' ');
-  return r;
-}
-
 // s . R (forward) or R . s: the names reached from the marked end of R's tuples.
 SetHandle project(SetHandle s, std::string_view relationText, bool forward) {
   const std::string relation(relationText);  // interning may move the text the view is into
@@ -58,8 +53,8 @@ void relComposition(NameNum result, NameNum left, NameNum right) {
   int32_t added = 0;
   TupleSort::mergeJoin(lk, m, rk, n, [&](NameNum x, NameNum z) {
     Globals::appendTuple(result, x, z);
-    if (progress && ++added % 1000 == 0)
-      std::cout << std::setw(3) << added << " " << padRight(nameTab::numName(x), 25) << " "
+    if (progress && Text::atProgressStep(++added))
+      std::cout << std::setw(3) << added << " " << Text::padRight(nameTab::numName(x), 25) << " "
                 << nameTab::numName(z) << "\n";
   });
   if (Globals::verbal())

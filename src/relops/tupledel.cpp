@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "factbase/globals.h"
+#include "factbase/text.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
 
@@ -77,7 +78,7 @@ void removeSetFromDB(SetHandle s) {
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && j % 1000 == 0) progressLine(j);
+    if (progress && Text::atProgressStep(j)) progressLine(j);
     return !marks[src[j]] && !marks[trg[j]];
   });
   verbalDeleted(removed);
@@ -96,7 +97,7 @@ void removeSetsFromDB(SetHandle s1, SetHandle s2, std::string_view keep) {
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && j % 1000 == 0) progressLine(j);
+    if (progress && Text::atProgressStep(j)) progressLine(j);
     return rel[j] == kept || !from[src[j]] || !to[trg[j]];
   });
   verbalDeleted(removed);
@@ -109,7 +110,7 @@ void sliceSetFromDB(SetHandle s) {
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && j % 1000 == 0) progressLine(j);
+    if (progress && Text::atProgressStep(j)) progressLine(j);
     return marks[src[j]] && marks[trg[j]];
   });
   verbalDeleted(removed);
@@ -122,7 +123,7 @@ void wsliceSetFromDB(SetHandle s) {
   const auto& trg = Globals::DBTrg();
   const bool progress = Globals::progress();
   const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && j % 1000 == 0) progressLine(j);
+    if (progress && Text::atProgressStep(j)) progressLine(j);
     return marks[src[j]] || marks[trg[j]];
   });
   verbalDeleted(removed);
