@@ -22,4 +22,7 @@ int32_t startLoad(bool clearFirst);
 // The older commands: ogetdb (clearFirst) / oadddb, and oputdb.
 void ogetdb(const std::string& file, bool clearFirst);
 void oputdb(const std::string& file);
+// The progress echo of the older readers and writers: the count right-justified in 5 columns,
+// the relation padded to 8, the source to 14, the target, each after one blank, and a line feed.
+void progressEcho(int32_t count, std::string_view rel, std::string_view src, std::string_view trg);
 }  // namespace KalcModule

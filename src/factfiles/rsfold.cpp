@@ -18,12 +18,6 @@ std::string padRight(std::string_view s, size_t w) {
   return r;
 }
 
-// The progress echo of the older commands: count, relation, source and target in columns.
-void echo(int32_t count, std::string_view rel, std::string_view src, std::string_view trg) {
-  std::cout << std::setw(5) << count << " " << padRight(rel, 8) << " " << padRight(src, 14) << " "
-            << trg << "\n";
-}
-
 bool isWhite(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -74,6 +68,11 @@ class WordReader {
 }  // namespace
 
 namespace KalcModule {
+void progressEcho(int32_t count, std::string_view rel, std::string_view src, std::string_view trg) {
+  std::cout << std::setw(5) << count << " " << padRight(rel, 8) << " " << padRight(src, 14) << " "
+            << trg << "\n";
+}
+
 void ogetdb(const std::string& file, bool clearFirst) {
   const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
@@ -98,7 +97,7 @@ void ogetdb(const std::string& file, bool clearFirst) {
     const NameNum t = nameTab::nameNum(trg);
     insertDB(s, r, t);
     ++count;
-    if (Globals::progress() && count % 1000 == 0) echo(count, rel, src, trg);
+    if (Globals::progress() && count % 1000 == 0) progressEcho(count, rel, src, trg);
   }
   fileControl::closeFile(stream, file);
   if (Globals::verbal()) {
@@ -126,7 +125,7 @@ void oputdb(const std::string& file) {
                              sets::quotedForm(nameTab::numName(trg[i])) + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
     if (Globals::progress() && i % 1000 == 0)
-      echo(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));
+      progressEcho(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));
   }
   fileControl::closeFile(stream, file);
   if (Globals::verbal()) std::cout << "Wrote " << size << " tuples into file " << file << "\n";

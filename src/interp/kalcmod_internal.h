@@ -114,6 +114,11 @@ void parseExpression(TokenArray& tokens, int32_t count, bool& ok);
 // One elementary assignment: tokens[2] is "="; ok is false when no form matches.
 void assignOpCommands(TokenArray& tokens, int32_t count, bool& ok);
 
+// ---- otacmds.cpp: the older TA commands (until this header is split).
+// ogetta (clear first, then duplicates removed), oaddta and oputta with the file name evaluated.
+void olderTACommand(const std::string& word, const std::string& file);
+// ---- end of otacmds.cpp
+
 // ---- statements.cpp: nesting depth of running for statements.
 int32_t forStmtDepth();
 }  // namespace KalcModule
