@@ -2,6 +2,7 @@
 #include "factbase/prefixes.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace Prefixes {
@@ -39,5 +40,16 @@ NameNum edgeAsString(NameNum source, NameNum relation, NameNum target) {
   s += edgeSuffix;
   if (s.size() > static_cast<size_t>(nameTab::maxNameLength)) s = shortenedEdge(s);
   return nameTab::nameNum(s);
+}
+
+NameNum prefixedName(std::string_view prefix, NameNum name) {
+  std::string text(nameTab::numName(name));
+  if (text.size() + prefix.size() > static_cast<size_t>(nameTab::maxNameLength)) {
+    std::cerr << (prefix == schemePrefix ? "***Error: Scheme name too long: "
+                                         : "***Error: Attribute name too long: ")
+              << text << "\n";
+    text.resize(text.size() > prefix.size() ? text.size() - prefix.size() : 0);
+  }
+  return nameTab::nameNum(std::string(prefix) + text);
 }
 }  // namespace Prefixes

@@ -12,12 +12,6 @@
 #include "factbase/text.h"
 
 namespace {
-// The progress echo of the older commands: count, relation, source and target in columns.
-void echo(int32_t count, std::string_view rel, std::string_view src, std::string_view trg) {
-  std::cout << std::setw(5) << count << " " << Text::padRight(rel, 8) << " "
-            << Text::padRight(src, 14) << " " << trg << "\n";
-}
-
 bool isWhite(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -68,6 +62,11 @@ class WordReader {
 }  // namespace
 
 namespace oldRSF {
+void progressEcho(int32_t count, std::string_view rel, std::string_view src, std::string_view trg) {
+  std::cout << std::setw(5) << count << " " << Text::padRight(rel, 8) << " "
+            << Text::padRight(src, 14) << " " << trg << "\n";
+}
+
 int32_t readTuples(std::FILE* in, const std::string& file, TAParse::InsertProc insert) {
   WordReader words(in, file);
   int32_t count = 0;
@@ -88,7 +87,7 @@ int32_t readTuples(std::FILE* in, const std::string& file, TAParse::InsertProc i
     const NameNum t = nameTab::nameNum(trg);
     insert(s, r, t);
     ++count;
-    if (Globals::progress() && Text::atProgressStep(count)) echo(count, rel, src, trg);
+    if (Globals::progress() && Text::atProgressStep(count)) progressEcho(count, rel, src, trg);
   }
   return count;
 }
@@ -104,7 +103,7 @@ void writeTuples(std::FILE* out) {
                              sets::quotedForm(nameTab::numName(trg[i])) + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
     if (Globals::progress() && Text::atProgressStep(i))
-      echo(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));
+      progressEcho(i, nameTab::numName(rel[i]), nameTab::numName(src[i]), nameTab::numName(trg[i]));
   }
 }
 

@@ -19,6 +19,8 @@
 #include "factbase/ropepool.h"
 #include "factbase/sets.h"
 #include "factbase/storage.h"
+#include "factfiles/otaoutput.h"
+#include "factfiles/otaparse.h"
 #include "factfiles/taoutput.h"
 #include "factfiles/taparse.h"
 #include "factfiles/tascan.h"
@@ -76,6 +78,8 @@ void init() {
   Pigeon::init();
   TupleSort::init();
   fileMgr::init();
+  oldTAParse::init();  // the older TA reader and writer
+  oldTAOutput::init();
   TAScan::init();
   TAParse::init();
   TAOutput::init();
