@@ -443,7 +443,8 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "ogetdb" && n == 2) return ogetdb(evalSTRING(t[2], false), true), R::done;
   if (w == "adddb" && n == 2) return getdb(evalSTRING(t[2], false), false), R::done;
   if (w == "oadddb" && n == 2) return ogetdb(evalSTRING(t[2], false), false), R::done;
-  if (isOneOf(w, {"getta", "addta", "ogetta", "oaddta"}) && n == 2) return notAvailable(w), R::done;
+  if (isOneOf(w, {"getta", "addta"}) && n == 2) return taCommand(w, t[2]), R::done;
+  if (isOneOf(w, {"ogetta", "oaddta"}) && n == 2) return notAvailable(w), R::done;
   if (w == "cleardb" && n == 1) return clearDB(), R::done;
   if (w == "clearsets" && n == 1) return sets::clearSetVars(), R::done;
   if (w == "clearset" && n == 2) return sets::clearSetVar(t[2]), R::done;
@@ -452,7 +453,8 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "reset" && n == 1) return resetAll(), R::done;
   if (w == "oputdb" && n == 2) return oputdb(evalSTRING(t[2], false)), R::done;
   if (w == "putdb" && n == 2) return putdb(evalSTRING(t[2], false)), R::done;
-  if (isOneOf(w, {"oputta", "putta", "puttac", "gettac"}) && n == 2)
+  if (w == "putta" && n == 2) return taCommand(w, t[2]), R::done;
+  if (isOneOf(w, {"oputta", "puttac", "gettac"}) && n == 2)
     return notAvailable(w), R::done;
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);

@@ -53,6 +53,14 @@ bool otherCommands(TokenArray& tokens, int32_t n);
 // Empties the fact base and the variables and re-interns the predefined names.
 void resetAll();
 
+// ---- tacmds.cpp: the TA commands. [ta: entry of the TA reader and writer's command glue]
+// "getta F" (read after emptying the table, then drop duplicate tuples), "addta F" (read,
+// adding) and "putta F" (write): word is the command word, operand its file-name token.
+void taCommand(const std::string& word, const std::string& operand);
+void getta(const std::string& file, bool clearFirst);
+void putta(const std::string& file);
+// ---- end of the TA block
+
 // ---- options.cpp
 void optionCommand(const std::string& word);
 
