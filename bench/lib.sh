@@ -61,15 +61,17 @@ ensure_duckdb() {
   fi
 }
 
-# Generates the fact base of N tuples as data/<name>.rsf and its tab-separated copy
-# data/<name>.tsv once; later runs reuse them.
+# Generates the fact base of N tuples as data/<name>.rsf, its tab-separated copy data/<name>.tsv
+# and its TA form data/<name>.ta once; later runs reuse them.
 ensure_rsf_data() {
   local n=$1 name=$2
   mkdir -p "$data_dir"
-  if [ ! -s "$data_dir/$name.rsf" ] || [ ! -s "$data_dir/$name.tsv" ]; then
+  if [ ! -s "$data_dir/$name.rsf" ] || [ ! -s "$data_dir/$name.tsv" ] ||
+    [ ! -s "$data_dir/$name.ta" ]; then
     echo "generating $name ($n tuples)" >&2
-    "$rsfgen" "$n" "$data_dir/$name.rsf.part" "$data_dir/$name.tsv.part"
+    "$rsfgen" "$n" "$data_dir/$name.rsf.part" "$data_dir/$name.tsv.part" "$data_dir/$name.ta.part"
     mv "$data_dir/$name.rsf.part" "$data_dir/$name.rsf"
     mv "$data_dir/$name.tsv.part" "$data_dir/$name.tsv"
+    mv "$data_dir/$name.ta.part" "$data_dir/$name.ta"
   fi
 }

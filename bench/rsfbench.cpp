@@ -1,28 +1,49 @@
-// bench/rsfbench.cpp: times getdb and putdb of one RSF file inside a fresh kalc process, start-up
-// excluded (the DuckDB peer is timed the same way).
+// bench/rsfbench.cpp: times getdb and putdb of one RSF file, or getta and putta of one TA file,
+// inside a fresh kalc process, start-up excluded (the DuckDB peer is timed the same way).
 //
-// Usage: rsfbench IN.rsf OUT.rsf  ->  prints "<getdb seconds> <putdb seconds> <tuples>"
+// Usage: rsfbench IN.rsf OUT.rsf      ->  prints "<getdb seconds> <putdb seconds> <tuples>"
+//        rsfbench -ta IN.ta OUT.ta    ->  prints "<getta seconds> <putta seconds> <tuples>
+//                                         <seconds of getta's duplicate removal>"
+// getta is the command's whole work: the read and then the removal of duplicate tuples.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "factbase/globals.h"
 #include "interp/filecmds.h"
 #include "interp/kalcmod.h"
+#include "interp/kalcmod_internal.h"
+#include "relops/relops.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: rsfbench IN.rsf OUT.rsf\n");
+  const bool ta = argc == 4 && std::strcmp(argv[1], "-ta") == 0;
+  if (argc != 3 && !ta) {
+    std::fprintf(stderr, "usage: rsfbench IN.rsf OUT.rsf | rsfbench -ta IN.ta OUT.ta\n");
     return 2;
   }
   using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  };
   KalcModule::init();
+  if (ta) {
+    const auto t0 = Clock::now();
+    KalcModule::getta(argv[2], true);
+    const auto t1 = Clock::now();
+    KalcModule::deleteDuplicateTuples(1);
+    const auto t2 = Clock::now();
+    KalcModule::putta(argv[3]);
+    const auto t3 = Clock::now();
+    std::printf("%.4f %.4f %d %.4f\n", seconds(t0, t2), seconds(t2, t3), Globals::DBSize(),
+                seconds(t1, t2));
+    return 0;
+  }
   const auto t0 = Clock::now();
   KalcModule::getdb(argv[1], true);
   const auto t1 = Clock::now();
   KalcModule::putdb(argv[2]);
   const auto t2 = Clock::now();
-  std::printf("%.4f %.4f %d\n", std::chrono::duration<double>(t1 - t0).count(),
-              std::chrono::duration<double>(t2 - t1).count(), Globals::DBSize());
+  std::printf("%.4f %.4f %d\n", seconds(t0, t1), seconds(t1, t2), Globals::DBSize());
   return 0;
 }

@@ -1,11 +1,12 @@
 // bench/rsfgen.cpp: writes a deterministic fact base of N tuples shaped like an extractor's
-// output, as RSF ("R a b" lines) and as a tab-separated copy of the same triples.
+// output, as RSF ("R a b" lines) and as a tab-separated copy of the same triples, and on request
+// as TA: one FACT TUPLE section of the same lines.
 //
 // Directories contain files, files contain functions, files include headers, functions call
 // functions. Names repeat as in real fact bases: every file and function appears in many
 // tuples, and a few headers and callees are far more popular than the rest.
 //
-// Usage: rsfgen N out.rsf out.tsv
+// Usage: rsfgen N out.rsf out.tsv [out.ta]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,30 +39,37 @@ const char* const stems[] = {"func_name",  "parse_expr",   "init",      "get_val
 struct Writer {
   std::FILE* rsf;
   std::FILE* tsv;
+  std::FILE* ta;  // null: no TA copy
   int64_t left;
   void tuple(const char* rel, const std::string& a, const std::string& b) {
     if (left <= 0) return;
     --left;
     std::fprintf(rsf, "%s %s %s\n", rel, a.c_str(), b.c_str());
     std::fprintf(tsv, "%s\t%s\t%s\n", rel, a.c_str(), b.c_str());
+    if (ta != nullptr) std::fprintf(ta, "%s %s %s\n", rel, a.c_str(), b.c_str());
   }
 };
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: rsfgen N out.rsf out.tsv\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: rsfgen N out.rsf out.tsv [out.ta]\n");
     return 2;
   }
   const int64_t n = std::atoll(argv[1]);
-  Writer w{std::fopen(argv[2], "w"), std::fopen(argv[3], "w"), n};
-  if (w.rsf == nullptr || w.tsv == nullptr || n < 1) {
+  Writer w{std::fopen(argv[2], "w"), std::fopen(argv[3], "w"),
+           argc == 5 ? std::fopen(argv[4], "w") : nullptr, n};
+  if (w.rsf == nullptr || w.tsv == nullptr || (argc == 5 && w.ta == nullptr) || n < 1) {
     std::fprintf(stderr, "rsfgen: cannot write %s / %s\n", argv[2], argv[3]);
     return 1;
   }
-  static char rsfBuf[1 << 20], tsvBuf[1 << 20];
+  static char rsfBuf[1 << 20], tsvBuf[1 << 20], taBuf[1 << 20];
   std::setvbuf(w.rsf, rsfBuf, _IOFBF, sizeof rsfBuf);
   std::setvbuf(w.tsv, tsvBuf, _IOFBF, sizeof tsvBuf);
+  if (w.ta != nullptr) {
+    std::setvbuf(w.ta, taBuf, _IOFBF, sizeof taBuf);
+    std::fputs("FACT TUPLE :\n", w.ta);
+  }
   Random rnd{20240601};
 
   // About one file per 25 tuples, one function per 6; a quarter of the files are headers.
@@ -103,6 +111,7 @@ int main(int argc, char** argv) {
         w.tuple("calls", function(first + rnd.below(count)), function(rnd.popular(functions)));
     }
   }
-  const bool ok = std::fclose(w.rsf) == 0 && std::fclose(w.tsv) == 0;
+  const bool ok = std::fclose(w.rsf) == 0 && std::fclose(w.tsv) == 0 &&
+                  (w.ta == nullptr || std::fclose(w.ta) == 0);
   return ok ? 0 : 1;
 }

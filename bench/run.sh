@@ -9,6 +9,10 @@
 # the same round. Figures are medians over the rounds; the ratio is kalc's time over the peer's
 # (below 1: kalc is faster).
 #
+# Beside them, kalc's TA reader and writer on the TA form of the same tuples (one FACT TUPLE
+# section): getta (the read and its removal of duplicate tuples) and putta, each in a fresh
+# process, with their ratios to kalc's own getdb and putdb.
+#
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
@@ -55,11 +59,17 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   printf '%s\n.mode tabs\n.import "%s" t\n.output "%s"\nSELECT * FROM t;\n' "$sql_make" "$tsv" \
     "$work/out.sqlite.tsv" > "$work/put.sql"
 
-  kl=() kp=() sl=() sp=() dl=() dp=()
+  kl=() kp=() sl=() sp=() dl=() dp=() tl=() tp=()
   for ((r = 1; r <= runs; r++)); do
     read -r load put tuples < <("$rsfbench" "$rsf" "$work/out.rsf")
     [ "$tuples" = "$n" ] || { echo "bench: kalc loaded $tuples tuples, not $n" >&2; exit 1; }
     kl+=("$load") kp+=("$put")
+    read -r load put ta_tuples _ < <("$rsfbench" -ta "$data_dir/$name.ta" "$work/out.ta")
+    # getta keeps one of each group of equal tuples; putta writes them all, after its header.
+    lines=$(wc -l < "$work/out.ta")
+    [ "$lines" = "$((ta_tuples + 1))" ] ||
+      { echo "bench: putta wrote $lines lines for $ta_tuples tuples" >&2; exit 1; }
+    tl+=("$load") tp+=("$put")
     idle=$(time_cmd sqlite3 :memory: -init "$work/idle.sql" < /dev/null)
     load=$(time_cmd sqlite3 :memory: -init "$work/load.sql" < /dev/null)
     put=$(time_cmd sqlite3 :memory: -init "$work/put.sql" < /dev/null)
@@ -82,11 +92,14 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
       "$3" "$(mbps "$bytes" "$3")" "$4" "$5"
   }
   line kalc "$k_load" "$k_put" "" ""
+  t_load=$(median "${tl[@]}") t_put=$(median "${tp[@]}")
+  line kalc-ta "$t_load" "$t_put" "$(ratio "$t_load" "$k_load")" "$(ratio "$t_put" "$k_put")"
   s_load=$(median "${sl[@]}") s_put=$(median "${sp[@]}")
   line sqlite3 "$s_load" "$s_put" "$(ratio "$k_load" "$s_load")" "$(ratio "$k_put" "$s_put")"
   d_load=$(median "${dl[@]}") d_put=$(median "${dp[@]}")
   line duckdb "$d_load" "$d_put" "$(ratio "$k_load" "$d_load")" "$(ratio "$k_put" "$d_put")"
-  echo "       ($runs rounds; $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $n tuples)"
+  echo "       ($runs rounds; $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $n tuples;" \
+    "kalc-ta's ratios are to kalc's getdb and putdb, $ta_tuples tuples after getta)"
 done
 
 echo

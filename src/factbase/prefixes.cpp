@@ -42,14 +42,19 @@ NameNum edgeAsString(NameNum source, NameNum relation, NameNum target) {
   return nameTab::nameNum(s);
 }
 
-NameNum prefixedName(std::string_view prefix, NameNum name) {
-  std::string text(nameTab::numName(name));
+NameNum prefixedName(std::string_view prefix, std::string_view text) {
   if (text.size() + prefix.size() > static_cast<size_t>(nameTab::maxNameLength)) {
     std::cerr << (prefix == schemePrefix ? "***Error: Scheme name too long: "
                                          : "***Error: Attribute name too long: ")
               << text << "\n";
-    text.resize(text.size() > prefix.size() ? text.size() - prefix.size() : 0);
+    text = text.substr(0, text.size() > prefix.size() ? text.size() - prefix.size() : 0);
   }
-  return nameTab::nameNum(std::string(prefix) + text);
+  std::string name(prefix);
+  name += text;
+  return nameTab::nameNum(name);
+}
+
+NameNum prefixedName(std::string_view prefix, NameNum name) {
+  return prefixedName(prefix, nameTab::numName(name));
 }
 }  // namespace Prefixes

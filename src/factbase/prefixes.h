@@ -41,5 +41,6 @@ NameNum edgeAsString(NameNum source, NameNum relation, NameNum target);
 // exceed 255 characters, "***Error: Scheme name too long: <N>" ("$_") or
 // "***Error: Attribute name too long: <N>" (the other two) goes to standard error and the name
 // loses as many characters at its end as the prefix has.
+NameNum prefixedName(std::string_view prefix, std::string_view text);
 NameNum prefixedName(std::string_view prefix, NameNum name);
 }  // namespace Prefixes

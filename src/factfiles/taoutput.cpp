@@ -1,4 +1,4 @@
-// factfiles/taoutput.cpp: the output layer and the RSF writers.
+// factfiles/taoutput.cpp: the output layer and the RSF writers (the TA writer is tawrite.cpp).
 #include "factfiles/taoutput.h"
 
 #include <fcntl.h>
@@ -170,13 +170,21 @@ void outputChar(unsigned char c) {
 
 void outputString(std::string_view s) { putBytes(s.data(), s.size()); }
 
-void outputName(NameNum n) {
-  const std::string_view s = nameTab::numName(n);
+void outputName(NameNum n) { outputText(nameTab::numName(n)); }
+
+void outputText(std::string_view s) {
   if (s.size() > 5 && s[0] == '$' && s.compare(0, 5, "$STR_") == 0)
     if (const int32_t k = RopePool::ropeNumberOf(s)) {
       RopePool::outputRope(k, outputChar);
       return;
     }
+  if (quoted(s))
+    putQuoted(s);
+  else
+    putBytes(s.data(), s.size());
+}
+
+void outputPart(std::string_view s) {
   if (quoted(s))
     putQuoted(s);
   else

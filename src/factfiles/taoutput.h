@@ -26,6 +26,11 @@ void outputString(std::string_view s);
 // string's text; any other name in double quotes with escapes when it needs them (needsQuotes),
 // else as it is.
 void outputName(NameNum n);
+// The same rule applied to a text (a view that stays valid while it is written).
+void outputText(std::string_view text);
+// A text in double quotes with escapes when it needs them, else as it is; a "$STR_<k>" text is
+// written as it stands. For the parts of lists and edges, which are names, not long strings.
+void outputPart(std::string_view text);
 // Writes what is left in the buffer (a failed write is reported and the command goes on) and
 // closes the output.
 void outputClose();
@@ -35,6 +40,25 @@ void outputClose();
 bool outputRSF(const std::string& fileName);
 // The tuples of one relation only, in the same form.
 bool relToFile(const std::string& fileName, NameNum relation);
+
+// ---- tawrite.cpp: the TA writer.
+// Kind of a relation for the TA writer, the first rule that holds: 6 "contain", 3 "$INSTANCE",
+// 0 "$INHERIT", 5 a name beginning "@_", 2 beginning "$_@_", 1 any other beginning "$_", 4 the
+// rest.
+int32_t findKindOfRel(NameNum relation);
+// Threads every tuple into one list, in table order, without moving it: kinds 0, 1, 3, 4, 6
+// into five lists linked through Globals::DBSortTemp1; kind 2 into a list per source headed in
+// Globals::nameTemp1 (links in DBSortTemp1), kind 5 per source headed in nameTemp2 (links in
+// DBSortTemp2). Returns the numbers of kind-2 and kind-5 tuples.
+struct AttributeCounts {
+  int32_t scheme = 0, fact = 0;
+};
+AttributeCounts threadRelsForTAOutput();
+// Writes the whole tuple table as TA: SCHEME TUPLE, SCHEME ATTRIBUTE, FACT TUPLE, FACT ATTRIBUTE,
+// each only when it has tuples, the prefixes the reader adds taken off again, relation
+// entities, edges and lists written in parentheses, the attributes of an entity in one block
+// where its first one stands. False when the file could not be opened.
+bool outputTA(const std::string& fileName);
 
 // The quoting tables: the 16 characters that make a name quoted, and for the eight escaped ones
 // the 1-based position of their two-character escape in "\n\t\f\r\e\d\"\\" (0 for the others).

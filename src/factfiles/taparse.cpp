@@ -1,10 +1,12 @@
-// factfiles/taparse.cpp: the RSF reader.
+// factfiles/taparse.cpp: the RSF and TA readers.
 #include "factfiles/taparse.h"
 
+#include <iostream>
 #include <vector>
 
 #include "factbase/globals.h"
 #include "factbase/predef.h"
+#include "factbase/prefixes.h"
 #include "factfiles/tascan.h"
 
 namespace TAParse {
@@ -71,5 +73,305 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
   }
   TAScan::Close();
   return true;
+}
+}  // namespace TAParse
+
+namespace {
+using Predef::taEOF;
+constexpr size_t upperString = 255;  // the longest name
+
+NameNum current() { return TAScan::token().kind; }
+NameNum lookAhead() { return TAScan::nextToken().kind; }
+bool sectionEnd(NameNum k) { return k == taEOF || k == Predef::taSCHEME || k == Predef::taFACT; }
+std::string textOf(NameNum k) { return std::string(nameTab::numName(k)); }
+
+// "***ERROR TA Syntax [<F>:<L>]: <what>'<token> <look-ahead> ... '" at the current token's own
+// position (the scanner may already stand on a later line).
+void syntaxError(std::string_view what) {
+  const TAScan::Token& t = TAScan::token();
+  std::cerr << "***ERROR TA Syntax [" << nameTab::numName(t.file) << ":" << t.line << "]: " << what
+            << "'" << nameTab::numName(t.kind) << " " << nameTab::numName(lookAhead())
+            << " ... '\n";
+}
+
+// A group or list text that never grows past 255 characters: a piece that does not fit is
+// reported and overwrites the end of the text, so the text ends with the latest piece (and, at
+// the last, with its closing bracket).
+void appendGuarded(std::string& text, std::string_view piece) {
+  if (text.size() + piece.size() <= upperString) {
+    text += piece;
+    return;
+  }
+  syntaxError("Can't handle long list: " + text.substr(0, 20) + " ...");
+  if (piece.size() >= text.size()) {
+    text.assign(piece.substr(piece.size() - text.size()));
+  } else {
+    text.replace(text.size() - piece.size(), piece.size(), piece);
+  }
+}
+
+NameNum scheme(std::string_view text) {
+  return Prefixes::prefixedName(Prefixes::schemePrefix, text);
+}
+NameNum scheme(NameNum n) { return scheme(textOf(n)); }
+
+struct Reader {
+  TAParse::InsertProc insert;
+
+  // ---- Tuple sections. Fact tuples are the bulk of most files: they are named in groups
+  // (deferred naming, as the RSF reader does) and stored when the group is full or the section
+  // ends. A "$INSTANCE" tuple names what is pending at once, to build its target's prefix.
+  struct Triple {
+    NameNum relation, source, target;
+  };
+  static constexpr int32_t groupSize = 4096;
+  std::vector<Triple> group = std::vector<Triple>(groupSize);
+  int32_t inGroup = 0;
+
+  void storeGroup() {
+    TAScan::resolveNames();
+    for (int32_t i = 0; i < inGroup; ++i)
+      insert(TAScan::resolvedName(group[i].source), TAScan::resolvedName(group[i].relation),
+             TAScan::resolvedName(group[i].target));
+    inGroup = 0;
+    TAScan::dropNames();
+  }
+
+  // Takes a tuple element; false (after the message) when a header or the end stands there.
+  static bool element(NameNum& into, bool last) {
+    into = current();
+    if (!last) {
+      TAScan::Scan();
+      if (sectionEnd(current())) {
+        TAScan::errorAt() << "]: Header or EOF unexpected\n";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void factTuples() {
+    TAScan::setDeferredNaming(!Globals::verbal());
+    while (!sectionEnd(current())) {
+      NameNum r, a, b;
+      if (!element(r, false) || !element(a, false)) break;
+      element(b, true);
+      TAScan::Scan();
+      if (r == Predef::taINSTANCE) {
+        TAScan::resolveNames();
+        b = scheme(TAScan::resolvedName(b));
+      }
+      group[inGroup++] = {r, a, b};
+      if (inGroup == groupSize) storeGroup();
+    }
+    storeGroup();
+    TAScan::setDeferredNaming(false);
+  }
+
+  void schemeTuples() {
+    while (!sectionEnd(current())) {
+      NameNum r, a, b;
+      if (!element(r, false) || !element(a, false)) return;
+      element(b, true);
+      TAScan::Scan();
+      const NameNum source = scheme(a);
+      const NameNum relation = r == Predef::taINHERIT ? r : scheme(r);
+      insert(source, relation, scheme(b));
+    }
+  }
+
+  // ---- Attribute sections.
+
+  // After an entity that no "{" follows: the block is skipped through its "}" (or up to a
+  // header or the end), so that its attributes do not turn into tuples of another kind.
+  static void skipBlock() {
+    syntaxError("Missing '{' after entity ");
+    while (!sectionEnd(current()) && current() != Predef::taRightBrace) TAScan::Scan();
+    if (current() == Predef::taRightBrace) TAScan::Scan();
+  }
+
+  // "( R )" in a scheme attribute section: the relation entity "[?R?]".
+  static std::string relationGroup() {
+    TAScan::Scan();
+    if (current() == taEOF) syntaxError("Unexpected EOF");
+    std::string text = Prefixes::prefixRelEntity;
+    appendGuarded(text, textOf(current()));
+    TAScan::Scan();
+    if (current() != Predef::taRightParen) syntaxError("Missing ')' in ");
+    TAScan::Scan();
+    appendGuarded(text, Prefixes::suffixRelEntity);
+    return text;
+  }
+
+  // "( R a b )" in a fact attribute section: the edge entity "[_R,_a,_b_]".
+  static std::string edgeGroup() {
+    TAScan::Scan();
+    std::string text = Prefixes::edgePrefix;
+    int32_t parts = 0;
+    for (;;) {
+      if (current() == Predef::taRightParen) {
+        TAScan::Scan();
+        break;
+      }
+      if (current() == taEOF) {
+        syntaxError("Unexpected EOF");
+        break;
+      }
+      if (parts == 3) {
+        syntaxError("Ill-formed triple");
+        break;
+      }
+      if (parts > 0) appendGuarded(text, Prefixes::edgeSeparator);
+      appendGuarded(text, textOf(current()));
+      ++parts;
+      TAScan::Scan();
+    }
+    if (parts < 3) syntaxError("Malformed edge");
+    appendGuarded(text, Prefixes::edgeSuffix);
+    return text;
+  }
+
+  // A value list, "(" current: "$LIST_<n>", n the name number of "[_u1,_u2,_..._]".
+  static NameNum valueList() {
+    TAScan::Scan();
+    std::string text = Prefixes::edgePrefix;
+    for (bool first = true;; first = false) {
+      if (current() == taEOF) {
+        syntaxError("Unexpected EOF");
+        appendGuarded(text, textOf(current()));
+        break;
+      }
+      if (current() == Predef::taRightParen) {
+        TAScan::Scan();
+        break;
+      }
+      if (!first) appendGuarded(text, Prefixes::edgeSeparator);
+      const NameNum member = current();
+      TAScan::Scan();
+      appendGuarded(text, textOf(member));
+    }
+    appendGuarded(text, Prefixes::edgeSuffix);
+    const NameNum list = nameTab::nameNum(text);
+    return nameTab::nameNum(Prefixes::listPrefix + std::to_string(list));
+  }
+
+  // Scheme and fact attributes share their shape; they differ in the entity group, the
+  // prefixes and whether a value is required.
+  void attributes(bool isScheme) {
+    while (!sectionEnd(current())) {
+      std::string entity;
+      if (current() == Predef::taLeftParen) {
+        entity = isScheme ? relationGroup() : edgeGroup();
+        if (current() != Predef::taLeftBrace) {
+          skipBlock();
+          continue;
+        }
+      } else {
+        if (lookAhead() != Predef::taLeftBrace) return;  // the main loop reports the token
+        entity = textOf(current());
+        TAScan::Scan();
+      }
+      const NameNum owner = isScheme ? scheme(entity) : nameTab::nameNum(entity);
+      TAScan::Scan();  // past "{"
+      for (;;) {
+        if (current() == Predef::taRightBrace) {
+          TAScan::Scan();
+          break;
+        }
+        if (sectionEnd(current())) {
+          TAScan::errorAt() << "]: EOF or header unexpected\n";
+          return;
+        }
+        const NameNum name = current();
+        TAScan::Scan();
+        NameNum value = Predef::taNoAttribute;
+        if (current() == Predef::taEquals || !isScheme) {
+          // A missing "=" is taken as if it stood there: the token found is passed over, unless
+          // it is a header, which would take the next section with it.
+          if (current() != Predef::taEquals)
+            TAScan::errorAt() << "]: Expected '=' but found '" << nameTab::numName(current())
+                              << "'\n";
+          if (!sectionEnd(current())) TAScan::Scan();
+          if (sectionEnd(current())) {
+            TAScan::errorAt() << "]: EOF or header unexpected\n";
+            return;
+          }
+          if (current() == Predef::taLeftParen) {
+            value = valueList();
+          } else {
+            value = current();
+            TAScan::Scan();
+          }
+        }
+        if (isScheme) {
+          const NameNum attribute =
+              Prefixes::prefixedName(Prefixes::schemeAttributePrefix, textOf(name));
+          insert(owner, attribute, scheme(value));
+        } else {
+          insert(owner, Prefixes::prefixedName(Prefixes::attributePrefix, textOf(name)), value);
+        }
+      }
+    }
+  }
+
+  // After SCHEME or FACT: TUPLE or ATTRIBUTE and the colon. False when neither word follows.
+  bool header(bool isScheme) {
+    TAScan::Scan();
+    const NameNum part = current();
+    if (part != Predef::taTUPLE && part != Predef::taATTRIBUTE) {
+      TAScan::errorAt() << "]: In " << (isScheme ? "SCHEME" : "FACT")
+                        << " header, missing TUPLE or ATTRIBUTE\n";
+      return false;
+    }
+    TAScan::Scan();
+    if (current() == Predef::taCOLON)
+      TAScan::Scan();
+    else
+      TAScan::errorAt() << "]: In " << (isScheme ? "SCHEMA" : "FACT") << " header, missing ':'\n";
+    if (part == Predef::taTUPLE) {
+      if (isScheme)
+        schemeTuples();
+      else
+        factTuples();
+    } else {
+      attributes(isScheme);
+    }
+    return true;
+  }
+
+  bool run() {
+    TAScan::RawScan();
+    TAScan::Scan();
+    for (;;) {
+      const NameNum k = current();
+      if (k == taEOF) return true;
+      if (k == Predef::taSCHEME || k == Predef::taFACT) {
+        if (!header(k == Predef::taSCHEME)) return false;
+      } else {
+        TAScan::errorAt() << "]: Missing header for SCHEME or FACT\n";
+        factTuples();
+      }
+    }
+  }
+};
+}  // namespace
+
+namespace TAParse {
+bool ParseTA(const std::string& fileName, InsertProc insert) {
+  init();
+  TAScan::Reset();
+  if (!TAScan::Open(fileName)) return false;
+  Reader reader{insert};
+  bool ok = false;
+  try {
+    ok = reader.run();
+  } catch (const Globals::FatalError&) {
+    // The tuples completed before the fault stay, as they would one by one.
+    reader.storeGroup();
+    TAScan::Close();
+    throw;
+  }
+  TAScan::Close();
+  return ok;
 }
 }  // namespace TAParse

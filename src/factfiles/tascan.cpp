@@ -95,9 +95,26 @@ struct {
   int32_t count = 0, named = 0;
 } deferred;
 
-// Texts the scanner or a parser must recognise by kind as soon as they are scanned.
+// Texts the scanner or a parser must recognise by kind as soon as they are scanned: the end,
+// INCLUDE and its colon, and for the TA reader the section words and "$INSTANCE" (whose target
+// takes a prefix). Tested by length first: most tokens leave after one comparison.
 bool namedAtOnce(std::string_view text) {
-  return text == Text::eofText || text == "INCLUDE" || text == ":";
+  switch (text.size()) {
+    case 1:
+      return text[0] == ':';
+    case 4:
+      return text == "FACT";
+    case 6:
+      return text == "SCHEME";
+    case 7:
+      return text == "INCLUDE";
+    case 9:
+      return text == "$INSTANCE";
+    case 11:
+      return text == Text::eofText;
+    default:
+      return false;
+  }
 }
 
 // The kind of a token whose text is text: its name number, or under deferred naming a

@@ -48,8 +48,9 @@ void Scan();
 // Deferred naming, for a reader that takes tokens in bulk (off after Reset). While on, a token
 // may carry a provisional kind below 0 instead of its name number: the texts are interned
 // later, all together and in the order of the tokens, by resolveNames, which overlaps the memory
-// accesses of many lookups. The end-of-file name, "INCLUDE" and ":" are always named at once,
-// so tests of a kind against Predef::taEOF, taINCLUDE and taCOLON stay valid.
+// accesses of many lookups. The end-of-file name, "INCLUDE", ":", "SCHEME", "FACT" and
+// "$INSTANCE" are always named at once, so tests of a kind against their Predef numbers stay
+// valid.
 void setDeferredNaming(bool on);
 // Interns every pending text; token() and nextToken() then carry name numbers.
 void resolveNames();

@@ -439,7 +439,8 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "ogetdb" && n == 2) return ogetdb(evalSTRING(t[2], false), true), R::done;
   if (w == "adddb" && n == 2) return getdb(evalSTRING(t[2], false), false), R::done;
   if (w == "oadddb" && n == 2) return ogetdb(evalSTRING(t[2], false), false), R::done;
-  if (Text::isOneOf(w, {"getta", "addta"}) && n == 2) return notAvailable(w), R::done;
+  if (Text::isOneOf(w, {"getta", "addta"}) && n == 2)
+    return getta(evalSTRING(t[2], false), w == "getta"), R::done;
   if (Text::isOneOf(w, {"ogetta", "oaddta"}) && n == 2)
     return olderTACommand(w, evalSTRING(t[2], false)), R::done;
   if (w == "cleardb" && n == 1) return Facts::clearDB(), R::done;
@@ -451,7 +452,8 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "oputdb" && n == 2) return oputdb(evalSTRING(t[2], false)), R::done;
   if (w == "putdb" && n == 2) return putdb(evalSTRING(t[2], false)), R::done;
   if (w == "oputta" && n == 2) return olderTACommand(w, evalSTRING(t[2], false)), R::done;
-  if (Text::isOneOf(w, {"putta", "puttac", "gettac"}) && n == 2) return notAvailable(w), R::done;
+  if (w == "putta" && n == 2) return putta(evalSTRING(t[2], false)), R::done;
+  if (Text::isOneOf(w, {"puttac", "gettac"}) && n == 2) return notAvailable(w), R::done;
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
   if (renameCommand(t, n)) return R::done;

@@ -22,6 +22,9 @@ int32_t startLoad(bool clearFirst);
 // The older commands: ogetdb (clearFirst) / oadddb, and oputdb.
 void ogetdb(const std::string& file, bool clearFirst);
 void oputdb(const std::string& file);
+// tacmds.cpp: getta (clearFirst; duplicate tuples are dropped after reading) and addta; putta.
+void getta(const std::string& file, bool clearFirst);
+void putta(const std::string& file);
 // otacmds.cpp: ogetta (clear first, then duplicates removed), oaddta and oputta with the file
 // name evaluated.
 void olderTACommand(const std::string& word, const std::string& file);
