@@ -24,6 +24,15 @@ int32_t DBMax();
 // Ends the program (status 255) when memory cannot be had.
 void increaseDB();
 
+// The capacity the table reaches when grown step by step from the present one until it holds n
+// tuples (the present one when it already does). n at most INT32_MAX - 1,000,000.
+int32_t DBMaxFor(int32_t n);
+// Replaces the whole tuple table by rel/src/trg[1 .. n], each with DBMaxFor(n) + 1 entries: the
+// vectors are swapped in (the arguments get the old arrays back) and relCount is recounted. Every
+// relation number must lie in 1 .. maxNames. Reports the growth steps as increaseDB does.
+void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vector<NameNum>& trg,
+                 int32_t n);
+
 // Appends the tuple (rel, src, trg) as tuple DBSize + 1, growing the table first when full.
 void appendTuple(NameNum rel, NameNum src, NameNum trg);
 // relCount()[r]: the number of tuples 1 .. DBSize whose relation is r (maxNames + 1 entries).

@@ -452,8 +452,9 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "reset" && n == 1) return resetAll(), R::done;
   if (w == "oputdb" && n == 2) return oputdb(evalSTRING(t[2], false)), R::done;
   if (w == "putdb" && n == 2) return putdb(evalSTRING(t[2], false)), R::done;
-  if (isOneOf(w, {"oputta", "putta", "puttac", "gettac"}) && n == 2)
-    return notAvailable(w), R::done;
+  if (isOneOf(w, {"oputta", "putta"}) && n == 2) return notAvailable(w), R::done;
+  if (w == "puttac" && n == 2) return puttac(evalSTRING(t[2], false)), R::done;
+  if (w == "gettac" && n == 2) return gettac(evalSTRING(t[2], false)), R::done;
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
   if (renameCommand(t, n)) return R::done;

@@ -53,6 +53,11 @@ bool otherCommands(TokenArray& tokens, int32_t n);
 // Empties the fact base and the variables and re-interns the predefined names.
 void resetAll();
 
+// ---- imagecmds.cpp: the compressed image (puttac, gettac), file name already evaluated.
+void puttac(const std::string& file);
+void gettac(const std::string& file);
+// ---- end imagecmds.cpp
+
 // ---- options.cpp
 void optionCommand(const std::string& word);
 
