@@ -99,6 +99,11 @@ void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vect
     if (state.verbal)
       std::cerr << "***Kalc increasing max tuples (DB size) to: " << state.DBMax << "\n";
   }
+  try {
+    for (auto* v : {&rel, &src, &trg}) resizeArray(*v, dbEntries());
+  } catch (const std::bad_alloc&) {
+    outOfMemory(tuplesMessage);
+  }
   state.DBRel.swap(rel);
   state.DBSrc.swap(src);
   state.DBTrg.swap(trg);

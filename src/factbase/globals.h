@@ -27,8 +27,9 @@ void increaseDB();
 // The capacity the table reaches when grown step by step from the present one until it holds n
 // tuples (the present one when it already does). n at most INT32_MAX - 1,000,000.
 int32_t DBMaxFor(int32_t n);
-// Replaces the whole tuple table by rel/src/trg[1 .. n], each with DBMaxFor(n) + 1 entries: the
-// vectors are swapped in (the arguments get the old arrays back) and relCount is recounted. Every
+// Replaces the whole tuple table by rel/src/trg[1 .. n]: the vectors are sized to the capacity
+// DBMaxFor(n) + 1 (without moving when they have reserved it) and swapped in (the arguments get
+// the old arrays back), and relCount is recounted. Every
 // relation number must lie in 1 .. maxNames. Reports the growth steps as increaseDB does.
 void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vector<NameNum>& trg,
                  int32_t n);

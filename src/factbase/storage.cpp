@@ -89,6 +89,12 @@ void readStorage(std::vector<char>& bytes, int32_t nextFree) {
   const int32_t max = capacityFor(nextFree);
   for (int32_t m = storageStep; m < max && Globals::verbal();)
     std::cerr << "***Kalc increasing name storage to : " << (m += storageStep) << " bytes\n";
+  try {
+    Globals::resizeArray(bytes, static_cast<size_t>(max) + 1);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "***Error: Kalc storage exhaution.\n";
+    Globals::stop(255);
+  }
   state.storage.swap(bytes);
   state.maxStorage = max;
   state.nextFree = nextFree;

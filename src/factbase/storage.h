@@ -26,8 +26,9 @@ int32_t capacityFor(int32_t nextFree);
 // The store's block of the compressed image: nextFree (4 bytes, little-endian) and the bytes
 // 1 .. nextFree - 1. False when a write fails.
 bool writeStorage(std::FILE* f);
-// Replaces the store by bytes[1 .. nextFree - 1], bytes having capacityFor(nextFree) + 1 entries
-// (swapped in; the argument gets the old store). The bytes must be zero-terminated names.
+// Replaces the store by bytes[1 .. nextFree - 1]: bytes is sized to capacityFor(nextFree) + 1
+// (without moving when it has reserved that) and swapped in; the argument gets the old store.
+// The bytes must be zero-terminated names.
 void readStorage(std::vector<char>& bytes, int32_t nextFree);
 int32_t maxStorage();
 // The listing behind "option dumpnames".

@@ -147,7 +147,11 @@ bool readLongStrings(Source& in, std::vector<std::string>& texts, std::string& m
       return false;
     }
     if (!in.read32(length)) return message = early, false;
-    if (length < 1 || length > in.left) return message = early, false;
+    if (length < 1) {
+      message = "***In gettac, bad long string " + std::to_string(k);
+      return false;
+    }
+    if (length > in.left) return message = early, false;
     std::string& text = texts[static_cast<size_t>(k) - 1];
     text.resize(static_cast<size_t>(length));
     if (!in.read(text.data(), length) || !in.read32(again)) return message = early, false;
@@ -218,9 +222,12 @@ bool readTAC(std::FILE* f, TACRead& result) {
   std::vector<std::string> texts;
   int32_t nextFree = 0;
   try {
+    // Entries only for the tuples read, so a damaged file is refused before any more memory is
+    // touched. A large table gets its whole capacity now, so it is not moved when adopted.
     const size_t entries = static_cast<size_t>(Globals::DBMaxFor(tuples)) + 1;
     for (auto* a : {&rel, &src, &trg}) {
-      Globals::resizeArray(*a, entries);
+      if (4 * static_cast<size_t>(tuples) >= Globals::largeArrayBytes) a->reserve(entries);
+      Globals::resizeArray(*a, static_cast<size_t>(tuples) + 1);
       if (!in.read(a->data() + 1, 4 * static_cast<int64_t>(tuples))) {
         message = "***In gettac, file ends before header (2)";
         return false;
@@ -239,11 +246,17 @@ bool readTAC(std::FILE* f, TACRead& result) {
         return false;
       }
     }
-    if (!in.read32(nextFree) || nextFree < 1 || nextFree - 1 > in.left) {
+    if (in.read32(nextFree) && nextFree < 1) {
+      message = "***In gettac, bad name store: next free position " + std::to_string(nextFree);
+      return false;
+    }
+    if (nextFree < 1 || nextFree - 1 > in.left) {
       message = "***In gettac, file ends before header (3)";
       return false;
     }
-    Globals::resizeArray(store, static_cast<size_t>(nameStorage::capacityFor(nextFree)) + 1);
+    if (static_cast<size_t>(nextFree) >= Globals::largeArrayBytes)
+      store.reserve(static_cast<size_t>(nameStorage::capacityFor(nextFree)) + 1);
+    Globals::resizeArray(store, static_cast<size_t>(nextFree));
     if (!in.read(store.data() + 1, nextFree - 1)) {
       message = "***In gettac, file ends before header (3)";
       return false;
