@@ -63,8 +63,10 @@ State snapshot() {
   return s;
 }
 
+// Interns relation, source and target in this order (arguments are evaluated in any order).
 void tuple(const std::string& r, const std::string& a, const std::string& b) {
-  KalcModule::insertDB(nameTab::nameNum(a), nameTab::nameNum(r), nameTab::nameNum(b));
+  const NameNum rel = nameTab::nameNum(r), src = nameTab::nameNum(a);
+  KalcModule::insertDB(src, rel, nameTab::nameNum(b));
 }
 
 int32_t longString(const std::string& text) {
