@@ -175,7 +175,15 @@ TACWrite writeTAC(const std::string& target) {
     path = fs::canonical(path, ec);
     if (ec) return TACWrite::openFailed;  // a dangling link
   }
-  if (fs::status(path, ec).type() == fs::file_type::directory) return TACWrite::openFailed;
+  const fs::file_type type = fs::status(path, ec).type();
+  if (type == fs::file_type::directory) return TACWrite::openFailed;
+  if (type != fs::file_type::not_found && type != fs::file_type::regular) {
+    // A device or a pipe is written where it is: renaming a file over it would replace it.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return TACWrite::openFailed;
+    const bool ok = writeAll(f) && std::fflush(f) == 0;
+    return std::fclose(f) == 0 && ok ? TACWrite::written : TACWrite::writeFailed;
+  }
   const fs::path temp =
       path.parent_path() / ("." + path.filename().string() + ".tac-" + std::to_string(::getpid()));
   std::FILE* f = std::fopen(temp.c_str(), "wb");

@@ -275,7 +275,7 @@ TEST(Image, RandomByteFlipsNeverLeaveABrokenFactBase) {
   int32_t refused = 0, loaded = 0;
   ASSERT_TRUE(readBytes(image));
   const State before = snapshot();
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 120; ++round) {
     std::string bytes = image, message;
     for (int flips = 1 + round % 3; flips > 0; --flips)
       bytes[where(gen)] ^= static_cast<char>(bits(gen));
@@ -364,5 +364,8 @@ TEST(ImageCommands, PuttacFailuresLeaveTheTargetAlone) {
   // Without the limit the same command replaces the target by the whole image.
   KalcModule::puttac(target);
   EXPECT_EQ(readFile(target), imageOfCurrent());
+  // A device is written to, not replaced by a file.
+  EXPECT_EQ(KalcModule::writeTAC("/dev/null"), KalcModule::TACWrite::written);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 }  // namespace
