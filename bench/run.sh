@@ -7,7 +7,9 @@
 # kalc (bench/rsfbench: getdb and putdb called in a fresh process) and DuckDB are timed inside
 # their processes, start-up excluded; the sqlite3 shell as a process minus an idle run of it in
 # the same round. Figures are medians over the rounds; the ratio is kalc's time over the peer's
-# (below 1: kalc is faster).
+# (below 1: kalc is faster). The row kalc-tac is the compressed image of the same fact base in
+# the same process: gettac under "load", puttac under "put", and as ratios their times over
+# getdb's and putdb's (MB/s still counts the RSF file's bytes).
 #
 # Beside them, kalc's TA reader and writer on the TA form of the same tuples (one FACT TUPLE
 # section): getta (the read and its removal of duplicate tuples) and putta, each in a fresh
@@ -59,11 +61,14 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   printf '%s\n.mode tabs\n.import "%s" t\n.output "%s"\nSELECT * FROM t;\n' "$sql_make" "$tsv" \
     "$work/out.sqlite.tsv" > "$work/put.sql"
 
-  kl=() kp=() sl=() sp=() dl=() dp=() tl=() tp=()
+  kl=() kp=() sl=() sp=() dl=() dp=() tl=() tp=() cl=() cp=()
   for ((r = 1; r <= runs; r++)); do
-    read -r load put tuples < <("$rsfbench" "$rsf" "$work/out.rsf")
+    read -r load put tuples tput tload ttuples < <("$rsfbench" "$rsf" "$work/out.rsf" \
+      "$work/out.tac")
     [ "$tuples" = "$n" ] || { echo "bench: kalc loaded $tuples tuples, not $n" >&2; exit 1; }
     kl+=("$load") kp+=("$put")
+    [ "$ttuples" = "$n" ] || { echo "bench: gettac loaded $ttuples tuples, not $n" >&2; exit 1; }
+    cl+=("$tload") cp+=("$tput")
     read -r load put ta_tuples _ < <("$rsfbench" -ta "$data_dir/$name.ta" "$work/out.ta")
     # getta keeps one of each group of equal tuples; putta writes them all, after its header.
     lines=$(wc -l < "$work/out.ta")
@@ -84,7 +89,7 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
     cmp -s "$tsv" "$work/$out" || { echo "bench: $out differs from $tsv" >&2; exit 1; }
   done
   [ "$rows" = "$n" ] || { echo "bench: DuckDB loaded $rows rows, not $n" >&2; exit 1; }
-  rm -f "$work"/out.*
+  rm -f "$work"/out.* "$work"/.out.tac.tac-*
 
   k_load=$(median "${kl[@]}") k_put=$(median "${kp[@]}")
   line() {  # tool load put [ratio columns]
@@ -94,6 +99,8 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   line kalc "$k_load" "$k_put" "" ""
   t_load=$(median "${tl[@]}") t_put=$(median "${tp[@]}")
   line kalc-ta "$t_load" "$t_put" "$(ratio "$t_load" "$k_load")" "$(ratio "$t_put" "$k_put")"
+  c_load=$(median "${cl[@]}") c_put=$(median "${cp[@]}")
+  line kalc-tac "$c_load" "$c_put" "$(ratio "$c_load" "$k_load")" "$(ratio "$c_put" "$k_put")"
   s_load=$(median "${sl[@]}") s_put=$(median "${sp[@]}")
   line sqlite3 "$s_load" "$s_put" "$(ratio "$k_load" "$s_load")" "$(ratio "$k_put" "$s_put")"
   d_load=$(median "${dl[@]}") d_put=$(median "${dp[@]}")

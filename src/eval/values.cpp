@@ -1,4 +1,4 @@
-// eval/values.cpp: the value model. A relation is a name in Facts::relNames, a set a set variable,
+// eval/values.cpp: the value model. A relation is a name in relNames, a set a set variable,
 // a string a string variable; anything else is a literal. This file holds the string variables, the
 // conversions operations apply to their operands, the temporaries of a statement, and the printing
 // of values for the commands and for a host.

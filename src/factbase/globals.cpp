@@ -84,6 +84,34 @@ void increaseDB() {
   sizeDBArrays();
 }
 
+int32_t DBMaxFor(int32_t n) {
+  int32_t max = state.DBMax;
+  while (max < n) max += DBGrowth;
+  return max;
+}
+
+void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vector<NameNum>& trg,
+                 int32_t n) {
+  const int32_t max = DBMaxFor(n);
+  while (state.DBMax < max) {
+    state.DBMax += DBGrowth;
+    if (state.verbal)
+      std::cerr << "***Kalc increasing max tuples (DB size) to: " << state.DBMax << "\n";
+  }
+  try {
+    for (auto* v : {&rel, &src, &trg}) resizeArray(*v, dbEntries());
+  } catch (const std::bad_alloc&) {
+    outOfMemory(tuplesMessage);
+  }
+  state.DBRel.swap(rel);
+  state.DBSrc.swap(src);
+  state.DBTrg.swap(trg);
+  state.DBSize = n;
+  sizeDBArrays();  // the scratch arrays in use follow the capacity
+  std::fill(state.relCount.begin(), state.relCount.end(), 0);
+  for (int32_t i = 1; i <= n; ++i) ++state.relCount[state.DBRel[i]];
+}
+
 void appendTuple(NameNum rel, NameNum src, NameNum trg) {
   if (state.DBSize == state.DBMax) increaseDB();
   const int32_t i = ++state.DBSize;

@@ -23,6 +23,16 @@ int32_t DBMax();
 // One growth step of the table and its five DB-sized scratch arrays (+1,000,000 tuples).
 // Ends the program (status 255) when memory cannot be had.
 void increaseDB();
+
+// Replace: the whole table becomes rel/src/trg[1 .. n]. The vectors are sized to the capacity
+// DBMaxFor(n) + 1 (without moving when they have reserved it) and swapped in (the arguments get
+// the old arrays back), and relCount is recounted. Every relation number must lie in
+// 1 .. maxNames. Reports the growth steps as increaseDB does.
+void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vector<NameNum>& trg,
+                 int32_t n);
+// The capacity the table reaches when grown step by step from the present one until it holds n
+// tuples (the present one when it already does). n at most INT32_MAX - 1,000,000.
+int32_t DBMaxFor(int32_t n);
 // relCount()[r]: the number of tuples 1 .. DBSize whose relation is r (maxNames + 1 entries).
 // It lets an operation find the lowest position of a relation's tuples from the end of the
 // table, so freeing a relation that sits near the end costs only the tail.

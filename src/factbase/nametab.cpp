@@ -338,6 +338,16 @@ void rebuildFromStorage() {
   rebuildIndex();
 }
 
+bool writeNames(std::FILE* f) { return nameStorage::writeStorage(f); }
+
+void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count) {
+  resetNameTab();
+  // Grown before the walk, so the private index is sized once instead of at every step.
+  while (Globals::maxNames() < count) increaseNames();
+  nameStorage::readStorage(bytes, nextFree);
+  rebuildFromStorage();
+}
+
 void setChainLinkForTest(NameNum k, int32_t link) { state.nextName[k] = link; }
 
 void dump() {

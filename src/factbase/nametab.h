@@ -2,7 +2,9 @@
 // data becomes a name number: 1 .. nameCount in order of first interning, 0 meaning no name.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
+#include <vector>
 
 using NameNum = int32_t;
 
@@ -40,6 +42,11 @@ void dump();
 // Rebuilds the table from the character store as it stands (the k-th stored string becomes
 // name k), without comparing strings: used after the store was read back from an image.
 void rebuildFromStorage();
+// The name table's block of the compressed image (the character store's block).
+bool writeNames(std::FILE* f);
+// Replaces every name, and forgets the long strings, by the count names stored in
+// bytes[1 .. nextFree - 1] (see nameStorage::readStorage): the k-th string becomes name k.
+void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count);
 // Overwrites the chain link of name k; lets tests exercise the corrupt-table trace.
 void setChainLinkForTest(NameNum k, int32_t link);
 }  // namespace nameTab

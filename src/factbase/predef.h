@@ -4,6 +4,9 @@
 #include "factbase/nametab.h"
 
 namespace Predef {
+// How many predefined names there are: they are names 1 .. predefCount.
+constexpr int32_t predefCount = 32;
+
 void init();
 // Interns the predefined names in their fixed order and records their numbers.
 void Predef_Reset();

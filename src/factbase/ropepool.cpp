@@ -62,27 +62,13 @@ bool writeRopes(std::FILE* f) {
   return true;
 }
 
-bool readRopes(std::FILE* f) {
-  int32_t count = 0;
-  if (std::fread(&count, 4, 1, f) != 1) return false;
-  if (count < 0 || count > maxRopes) {
-    std::cerr << "***Error: Illegal 'top'=" << count << " in readRopes (in gettac).\n";
-    Globals::stop(255);
-  }
-  for (int32_t k = 1; k <= count; ++k) {
+void readRopes(const std::vector<std::string>& texts) {
+  Reset();
+  for (const std::string& text : texts) {
+    const int32_t k = ++state.top;
     if (!state.storage[k]) state.storage[k] = std::make_unique<Rope>();
-    int32_t old = 0;
-    if (std::fread(&old, 4, 1, f) != 1) return false;
-    if (old != k) {
-      std::cerr << "***Error: 'readRopes' (gettac) reads bad old i=" << old << ".  Should be " << k
-                << "\n";
-      Globals::stop(255);
-    }
-    if (!state.storage[k]->readRope(f)) return false;
-    state.top = k;
+    state.storage[k]->StoreString(text);
   }
-  state.top = count;
-  return true;
 }
 
 void dump() {

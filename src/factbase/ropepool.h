@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "factbase/rope.h"
 
@@ -23,9 +25,11 @@ const Rope& rope(int32_t k);
 int32_t top();
 // Forgets every long string (the rope objects are kept for reuse).
 void Reset();
-// The pool's block of the compressed image. readRopes ends the program on a malformed block.
+// The pool's block of the compressed image: the count and each long string's number and rope
+// (Rope::writeRope), little-endian. False when a write fails.
 bool writeRopes(std::FILE* f);
-bool readRopes(std::FILE* f);
+// Replaces the pool by texts[0 .. K - 1] as long strings 1 .. K (K at most maxRopes).
+void readRopes(const std::vector<std::string>& texts);
 // The listing behind "option dumpropes".
 void dump();
 // The long-string number named by text when text is "$STR_" followed by the decimal number of a

@@ -73,6 +73,33 @@ void reset() {
 int32_t nextFree() { return state.nextFree; }
 int32_t maxStorage() { return state.maxStorage; }
 
+int32_t capacityFor(int32_t nextFree) {
+  int64_t max = storageStep;
+  while (max < nextFree) max += storageStep;
+  return static_cast<int32_t>(max);
+}
+
+bool writeStorage(std::FILE* f) {
+  const size_t used = static_cast<size_t>(state.nextFree) - 1;
+  return std::fwrite(&state.nextFree, 4, 1, f) == 1 &&
+         (used == 0 || std::fwrite(&state.storage[1], 1, used, f) == used);
+}
+
+void readStorage(std::vector<char>& bytes, int32_t nextFree) {
+  const int32_t max = capacityFor(nextFree);
+  for (int32_t m = storageStep; m < max && Globals::verbal();)
+    std::cerr << "***Kalc increasing name storage to : " << (m += storageStep) << " bytes\n";
+  try {
+    Globals::resizeArray(bytes, static_cast<size_t>(max) + 1);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "***Error: Kalc storage exhaution.\n";
+    Globals::stop(255);
+  }
+  state.storage.swap(bytes);
+  state.maxStorage = max;
+  state.nextFree = nextFree;
+}
+
 void dump() {
   std::cout << "KALC DUMP STRING STORAGE\n";
   int32_t offset = 1;

@@ -2,7 +2,9 @@
 // of every interned name, each followed by a zero byte, in interning order.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace nameStorage {
 void init();
@@ -18,6 +20,16 @@ void reset();
 // One growth step: +2,000,000 bytes.
 void incrementStorage();
 int32_t nextFree();
+// The capacity a reset store reaches when grown step by step until it holds the bytes
+// 1 .. nextFree - 1 (nextFree at least 1).
+int32_t capacityFor(int32_t nextFree);
+// The store's block of the compressed image: nextFree (4 bytes, little-endian) and the bytes
+// 1 .. nextFree - 1. False when a write fails.
+bool writeStorage(std::FILE* f);
+// Replaces the store by bytes[1 .. nextFree - 1]: bytes is sized to capacityFor(nextFree) + 1
+// (without moving when it has reserved that) and swapped in; the argument gets the old store.
+// The bytes must be zero-terminated names.
+void readStorage(std::vector<char>& bytes, int32_t nextFree);
 int32_t maxStorage();
 // The listing behind "option dumpnames".
 void dump();

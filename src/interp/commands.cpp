@@ -453,7 +453,8 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "putdb" && n == 2) return putdb(evalSTRING(t[2], false)), R::done;
   if (w == "oputta" && n == 2) return olderTACommand(w, evalSTRING(t[2], false)), R::done;
   if (w == "putta" && n == 2) return putta(evalSTRING(t[2], false)), R::done;
-  if (Text::isOneOf(w, {"puttac", "gettac"}) && n == 2) return notAvailable(w), R::done;
+  if (w == "puttac" && n == 2) return puttac(evalSTRING(t[2], false)), R::done;
+  if (w == "gettac" && n == 2) return gettac(evalSTRING(t[2], false)), R::done;
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
   if (renameCommand(t, n)) return R::done;

@@ -25,6 +25,9 @@ void oputdb(const std::string& file);
 // tacmds.cpp: getta (clearFirst; duplicate tuples are dropped after reading) and addta; putta.
 void getta(const std::string& file, bool clearFirst);
 void putta(const std::string& file);
+// imagecmds.cpp: puttac and gettac, the compressed image.
+void puttac(const std::string& file);
+void gettac(const std::string& file);
 // otacmds.cpp: ogetta (clear first, then duplicates removed), oaddta and oputta with the file
 // name evaluated.
 void olderTACommand(const std::string& word, const std::string& file);

@@ -396,8 +396,8 @@ void putVersion() {
   PUT("This documents version " + std::to_string(version) + " of Kalc");
   putLines(versionNotes);
   PUT("");
-  PUT("Kalc grew up in a software architecture research group, as a");
-  PUT("calculator for the facts extracted from large software systems.");
+  PUT("Kalc is written and kept up by its own developers; report faults");
+  PUT("and wishes to whoever gave you this copy.");
 }
 }  // namespace
 
