@@ -6,6 +6,7 @@
 #include <iostream>
 #include <random>
 
+#include "display/display.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "factbase/predef.h"
@@ -405,6 +406,7 @@ void resetAll() {
   clearSTRINGVars();
   nameTab::resetNameTab();
   Predef::Predef_Reset();
+  resetDisplaySettings();
 }
 
 CommandResult groupACommands(const std::string& currentFile, std::string& ending, TokenArray& t,
@@ -510,11 +512,7 @@ bool otherCommands(TokenArray& t, int32_t n) {
     wsliceSetFromDB(s.handle);
     return true;
   }
-  if (isOneOf(w, {"show", "oshow", "showtree", "puttoc", "gettoc", "showoption", "showedge",
-                  "interact"})) {
-    guarded([&] { notAvailable(w); });
-    return true;
-  }
+  if (experimentalCommands(t, n)) return true;
   if (n == 1) {
     std::cout << w << "\n";
     return true;
