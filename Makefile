@@ -17,6 +17,8 @@ build-asan:
 
 run: build
 	cd examples && ../build/kalc demo.kalc
+	@echo; echo '--- the prompt'"'"'s query mode (examples/query.txt):'
+	cd examples && ../build/kalc < query.txt
 
 test: test-release test-asan
 
