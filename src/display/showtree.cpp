@@ -180,25 +180,35 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
       putTreeIndent(depth, marker);
   };
 
+  // One walk over each list finds what the line needs, so a node of a large tree costs a
+  // couple of passes over its own tuples.
+  NameNum label = 0, type = 0;
+  bool attributes = false, edgesOut = false, edgesIn = false;
+  for (int32_t t = out; t != 0; t = nextOut(t)) {
+    const RelKind k = kindOf(rel[t]);
+    if (k == labelKind && label == 0) label = trg[t];
+    if (k == instanceKind && type == 0) type = trg[t];
+    attributes = attributes || shownAttribute(k);
+    edgesOut = edgesOut || k == edgeKind;
+  }
+  for (int32_t t = in; t != 0 && !edgesIn; t = nextIn(t)) edgesIn = kindOf(rel[t]) == edgeKind;
+
   lineIndent(firstChild ? "[" : ">");
-  const NameNum label = firstLabel(e);
   putName(label != 0 ? label : e);
   putText(" ");
-  for (int32_t t = out; t != 0; t = nextOut(t)) {
-    if (kindOf(rel[t]) != instanceKind) continue;
-    std::string_view type = nameTab::numName(trg[t]);
-    if (type.size() >= 2 && type[0] == '$' && type[1] == '_') type.remove_prefix(2);
+  if (type != 0) {
+    std::string_view text = nameTab::numName(type);
+    if (text.size() >= 2 && text[0] == '$' && text[1] == '_') text.remove_prefix(2);
     putText(": ");
-    putText(type);
+    putText(text);
     putText(" ");
-    break;
   }
   if (label != 0) {
     putText("@ ");
     putName(e);
   }
   bool any = false;
-  for (int32_t t = out; t != 0; t = nextOut(t)) {
+  for (int32_t t = attributes ? out : 0; t != 0; t = nextOut(t)) {
     if (!shownAttribute(kindOf(rel[t]))) continue;
     putText(any ? "" : " { ");
     any = true;
@@ -224,7 +234,8 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   }
   for (const bool outgoing : {true, false}) {
     any = false;
-    for (int32_t t = outgoing ? out : in; t != 0; t = outgoing ? nextOut(t) : nextIn(t)) {
+    const int32_t first = outgoing ? (edgesOut ? out : 0) : (edgesIn ? in : 0);
+    for (int32_t t = first; t != 0; t = outgoing ? nextOut(t) : nextIn(t)) {
       if (kindOf(rel[t]) != edgeKind) continue;
       putText("\n");
       lineIndent("|");
