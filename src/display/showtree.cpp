@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <string_view>
@@ -42,19 +43,53 @@ struct {
   std::vector<uint8_t> relKind;  // by relation name number, filled by threadRels
 } state;
 
-void putText(std::string_view s) {
-  if (state.sink == Sink::outputLayer)
-    TAOutput::outputString(s);
-  else
+// Text bound for the output layer gathers here and goes over in runs: a tree line is a handful
+// of short pieces, and handing each to the layer on its own cost more than the bytes did.
+struct {
+  std::array<char, 8192> text;
+  size_t used = 0;
+} pending;
+
+void flushPending() {
+  if (pending.used == 0) return;
+  TAOutput::outputString(std::string_view(pending.text.data(), pending.used));
+  pending.used = 0;
+}
+
+void putTextSlowly(std::string_view s) {
+  if (state.sink != Sink::outputLayer) {
     std::cout << s;
+    return;
+  }
+  flushPending();
+  if (s.size() > pending.text.size()) return TAOutput::outputString(s);
+  std::memcpy(pending.text.data(), s.data(), s.size());
+  pending.used = s.size();
+}
+
+// Small enough to be inlined, so that a constant piece becomes a plain store.
+inline void putText(std::string_view s) {
+  if (state.sink == Sink::outputLayer && pending.used + s.size() <= pending.text.size()) {
+    std::memcpy(pending.text.data() + pending.used, s.data(), s.size());
+    pending.used += s.size();
+    return;
+  }
+  putTextSlowly(s);
 }
 
 void putCoutChar(unsigned char c) { std::cout.put(static_cast<char>(c)); }
 
 // A name with the output layer's quoting, wherever the display goes.
 void putName(NameNum n) {
-  if (state.sink == Sink::outputLayer) return TAOutput::outputName(n);
   const std::string_view s = nameTab::numName(n);
+  if (state.sink == Sink::outputLayer) {
+    // A bare name is its own text; quoting and long strings ("$STR_<k>") are the layer's.
+    if (s.empty() || s[0] == '$' || TAOutput::needsQuotes(s)) {
+      flushPending();
+      return TAOutput::outputName(n);
+    }
+    return putText(s);
+  }
   if (state.sink == Sink::plainOutput) {
     std::cout << s;
     return;
@@ -85,6 +120,7 @@ void putName(NameNum n) {
 // A message on standard error in its place among the tree lines when the tree goes there too.
 std::ostream& errorStream() {
   if (state.sink == Sink::outputLayer && state.layerIsStandardError) {
+    flushPending();
     TAOutput::outputClose();
     TAOutput::outputOpen("stdOutput");
   }
@@ -138,16 +174,67 @@ void otherEndLabel(NameNum e, bool old) {
   }
 }
 
-void putTreeIndent(int32_t level, std::string_view marker) {
-  for (int32_t i = 1; i < level; ++i) putText(state.indent);
-  if (level >= 1) {
-    putText(marker);
-    putText("  ");
-  }
+// indent written count times; the copies come in one piece, as a deep tree writes most of its
+// bytes here.
+void putRepeatedIndent(int32_t count) {
+  static const std::string run = [] {
+    std::string r;
+    for (int32_t i = 0; i <= KalcModule::maxTreeDepth; ++i) r += state.indent;
+    return r;
+  }();
+  const size_t bytes = static_cast<size_t>(count < 0 ? 0 : count) * state.indent.size();
+  if (bytes <= run.size()) return putText(std::string_view(run).substr(0, bytes));
+  for (int32_t i = 1; i <= count; ++i) putText(state.indent);
 }
 
-void putRepeatedIndent(int32_t level) {
-  for (int32_t i = 1; i <= level; ++i) putText(state.indent);
+// marker is one of "[", ">", "|", "]" followed by its two blanks.
+void putTreeIndent(int32_t level, std::string_view marker) {
+  if (level < 1) return;
+  putRepeatedIndent(level - 1);
+  putText(marker);
+}
+
+void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+                 bool showParents, bool firstChild, bool old);
+
+// The children of e after its lines: displayed below it, or listed by name.
+void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+                 bool old) {
+  using namespace KalcModule;
+  const auto& rel = Globals::DBRel();
+  const auto& trg = Globals::DBTrg();
+  int32_t k = 0;
+  for (int32_t t = firstOut(e); t != 0; t = nextOut(t)) {
+    if (rel[t] != Predef::taContain) continue;
+    ++k;
+    if (recursive) {
+      // Most of a large tree's nodes are leaves, whose few bytes wait on memory: ask for the
+      // next sibling's name and lists while this one is written.
+      if (const int32_t u = nextOut(t)) {
+        const NameNum next = trg[u];
+        nameTab::prefetchEntry(next);
+        __builtin_prefetch(&Globals::nameTemp1()[next]);
+        __builtin_prefetch(&Globals::nameTemp2()[next]);
+      }
+      displayNode(trg[t], depth + 1, limit, listChildren, recursive, false, k == 1, old);
+    } else if (listChildren) {
+      if (old)
+        putRepeatedIndent(depth);
+      else
+        putTreeIndent(depth, ">  ");
+      putText(state.indent);
+      if (old)
+        putLabel(trg[t]);
+      else
+        otherEndLabel(trg[t], false);
+      putName(trg[t]);
+      putText("\n");
+    }
+  }
+  if (old && state.showBrackets && k > 0) std::cout << "} ";
+  if (recursive && k > 0 && (limit == noLimit || depth + 1 <= limit) && !old) {
+    putTreeIndent(depth + 1, "]  \n");
+  }
 }
 
 // Both entity displays; old is oshow's form.
@@ -193,8 +280,14 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   }
   for (int32_t t = in; t != 0 && !edgesIn; t = nextIn(t)) edgesIn = kindOf(rel[t]) == edgeKind;
 
-  lineIndent(firstChild ? "[" : ">");
+  const bool parentLines = showParents || (recursive && depth == 0);
+  lineIndent(firstChild ? "[  " : ">  ");
   putName(label != 0 ? label : e);
+  // Most lines of a large tree are a bare name: end them in one piece.
+  if (label == 0 && type == 0 && !attributes && !parentLines && !edgesOut && !edgesIn) {
+    putText(" \n");
+    return putChildren(e, depth, limit, listChildren, recursive, old);
+  }
   putText(" ");
   if (type != 0) {
     std::string_view text = nameTab::numName(type);
@@ -219,11 +312,11 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   }
   if (any) putText("}");
 
-  if (showParents || (recursive && depth == 0)) {
+  if (parentLines) {
     for (int32_t t = in; t != 0; t = nextIn(t)) {
       if (rel[t] != Predef::taContain) continue;
       putText("\n");
-      lineIndent("|");
+      lineIndent("|  ");
       putText("   ( ");
       putName(Predef::taContain);
       putText(" <- ");
@@ -238,7 +331,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     for (int32_t t = first; t != 0; t = outgoing ? nextOut(t) : nextIn(t)) {
       if (kindOf(rel[t]) != edgeKind) continue;
       putText("\n");
-      lineIndent("|");
+      lineIndent("|  ");
       putText(any ? "     " : "   ( ");
       any = true;
       putName(rel[t]);
@@ -251,29 +344,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     if (any) putText(")");
   }
   putText("\n");
-
-  int32_t k = 0;
-  for (int32_t t = out; t != 0; t = nextOut(t)) {
-    if (rel[t] != Predef::taContain) continue;
-    ++k;
-    if (recursive) {
-      displayNode(trg[t], depth + 1, limit, listChildren, recursive, false, k == 1, old);
-    } else if (listChildren) {
-      lineIndent(">");
-      putText(state.indent);
-      if (old)
-        putLabel(trg[t]);
-      else
-        otherEndLabel(trg[t], false);
-      putName(trg[t]);
-      putText("\n");
-    }
-  }
-  if (old && state.showBrackets && k > 0) std::cout << "} ";
-  if (recursive && k > 0 && (limit == noLimit || depth + 1 <= limit) && !old) {
-    putTreeIndent(depth + 1, "]");
-    putText("\n");
-  }
+  putChildren(e, depth, limit, listChildren, recursive, old);
 }
 
 // The sink of a display, restored however the display ends.
@@ -287,7 +358,10 @@ struct SinkScope {
 struct LayerScope {
   SinkScope sink{Sink::outputLayer};
   explicit LayerScope(bool toStandardError) { state.layerIsStandardError = toStandardError; }
-  ~LayerScope() { TAOutput::outputClose(); }
+  ~LayerScope() {
+    flushPending();
+    TAOutput::outputClose();
+  }
 };
 }  // namespace
 
@@ -365,23 +439,18 @@ void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool 
 
 bool findContainRoot(NameNum& root, int32_t& roots) {
   const int32_t names = nameTab::nameCount();
-  auto& marked = Globals::nameTemp1();
-  auto& parents = Globals::nameTemp2();
-  std::fill(marked.begin(), marked.begin() + names + 1, 0);
-  std::fill(parents.begin(), parents.begin() + names + 1, 0);
   const auto& rel = Globals::DBRel();
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  for (int32_t i = 1; i <= Globals::DBSize(); ++i) {
-    if (rel[i] != Predef::taContain) continue;
-    marked[src[i]] = 1;
-    marked[trg[i]] = 1;
-    ++parents[trg[i]];
-  }
+  // A root has children and no parent; the lists answer both without another pass over the
+  // table.
+  auto isRoot = [&rel](NameNum e) {
+    for (int32_t t = firstIn(e); t != 0; t = nextIn(t))
+      if (rel[t] == Predef::taContain) return false;
+    return hasChild(e);
+  };
   root = 0;
   roots = 0;
   for (NameNum e = 1; e <= names; ++e)
-    if (marked[e] != 0 && parents[e] == 0 && ++roots == 1) root = e;
+    if (isRoot(e) && ++roots == 1) root = e;
   if (roots == 0) {
     std::cerr << "***Error: Can't show contain tree. There is no root.\n";
     return false;
@@ -389,14 +458,15 @@ bool findContainRoot(NameNum& root, int32_t& roots) {
   if (roots > 1) {
     std::cerr << "***Error: More than one root (" << roots << " roots) in contain tree\n";
     int32_t k = 0;
-    for (NameNum e = 1; e <= names; ++e)
-      if (marked[e] != 0 && parents[e] == 0)
+    for (NameNum e = root; e <= names; ++e)
+      if (isRoot(e))
         std::cerr << "   *** Root #" << std::setw(2) << ++k << ": " << nameTab::numName(e) << "\n";
   }
   return true;
 }
 
 void showtoc(const std::string& file, NameNum root, int32_t limit) {
+  threadRels();
   if (root == 0) {
     int32_t roots = 0;
     if (!findContainRoot(root, roots)) return;
@@ -406,7 +476,6 @@ void showtoc(const std::string& file, NameNum root, int32_t limit) {
   const std::string name = file == "stdOutput" ? "/dev/stdoutput" : file;
   if (!TAOutput::outputOpen(name)) return;
   LayerScope layer(name == "/dev/stdoutput");
-  threadRels();
   showNode(root, 0, limit, false, true, false, true);
 }
 

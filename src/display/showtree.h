@@ -45,7 +45,8 @@ void showNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool r
 void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
                bool showParents, bool firstChild);
 // The roots of the contain tree (names in a contain tuple without a parent), lowest name number
-// first: false after "There is no root"; with several, their list goes to standard error.
+// first: false after "There is no root"; with several, their list goes to standard error. Needs
+// the adjacency lists.
 bool findContainRoot(NameNum& root, int32_t& roots);
 // The tree below root (0: the contain tree's root) into file; "stdOutput" is the standard error
 // stream.
