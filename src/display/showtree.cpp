@@ -41,6 +41,10 @@ struct {
   Sink sink = Sink::standardOutput;
   bool layerIsStandardError = false;
   std::vector<uint8_t> relKind;  // by relation name number, filled by threadRels
+  // By name number, cleared by threadRels: the entity was on a path the depth guard stopped.
+  std::vector<uint8_t> cycled;
+  // The entities from the root down to the node being displayed, by depth.
+  std::array<NameNum, 1001> path{};
 } state;
 
 // Text bound for the output layer gathers here and goes over in runs: a tree line is a handful
@@ -197,6 +201,14 @@ void putTreeIndent(int32_t level, std::string_view marker) {
 void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
                  bool showParents, bool firstChild, bool old);
 
+// Whether e is on the path to the node at depth and was on a path the depth guard stopped.
+bool onCycle(NameNum e, int32_t depth) {
+  if (!KalcModule::cycled(e)) return false;
+  for (int32_t d = 0; d <= depth; ++d)
+    if (state.path[d] == e) return true;
+  return false;
+}
+
 // The children of e after its lines: displayed below it, or listed by name.
 void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
                  bool old) {
@@ -216,7 +228,12 @@ void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
         __builtin_prefetch(&Globals::nameTemp1()[next]);
         __builtin_prefetch(&Globals::nameTemp2()[next]);
       }
-      displayNode(trg[t], depth + 1, limit, listChildren, recursive, false, k == 1, old);
+      // A child that leads back round a cycle the guard has stopped is shown without its own
+      // children, as at the depth limit.
+      const NameNum child = trg[t];
+      const bool deeper = limit == noLimit || limit > depth + 1;
+      const int32_t childLimit = deeper && onCycle(child, depth) ? depth + 1 : limit;
+      displayNode(child, depth + 1, childLimit, listChildren, recursive, false, k == 1, old);
     } else if (listChildren) {
       if (old)
         putRepeatedIndent(depth);
@@ -243,6 +260,12 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   if (limit != KalcModule::noLimit && depth > limit) return;
   if ((old && depth >= 25) || (!old && depth > KalcModule::maxTreeDepth) || depth > 999) {
     errorStream() << "***Error: Stopping with excessive tree depth: " << depth << "\n";
+    // A path this deep goes round a cycle. Once the guard has shown that, a later way into the
+    // same cycle is not followed again: with two children inside a cycle, the walks down to
+    // the guard would double at every level.
+    for (int32_t d = 0; d < depth && d < static_cast<int32_t>(state.path.size()); ++d)
+      KalcModule::markCycled(state.path[d]);
+    KalcModule::markCycled(e);
     return;
   }
   using namespace KalcModule;
@@ -250,6 +273,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   const int32_t out = firstOut(e), in = firstIn(e);
+  state.path[depth] = e;
   if (out == 0 && in == 0) {
     putName(e);
     putText(" : has no attributes and no connections\n");
@@ -412,7 +436,11 @@ void threadRels() {
     inHead[trg[i]] = i;
   }
   state.relKind.assign(static_cast<size_t>(names) + 1, unknownKind);
+  state.cycled.assign(static_cast<size_t>(names) + 1, 0);
 }
+
+bool cycled(NameNum e) { return state.cycled[e] != 0; }
+void markCycled(NameNum e) { state.cycled[e] = 1; }
 
 int32_t firstOut(NameNum e) { return Globals::nameTemp1()[e]; }
 int32_t nextOut(int32_t tuple) { return Globals::DBSortTemp1()[tuple]; }

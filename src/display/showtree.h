@@ -36,6 +36,10 @@ int32_t nextOut(int32_t tuple);
 int32_t firstIn(NameNum e);
 int32_t nextIn(int32_t tuple);
 bool hasChild(NameNum e);
+// Entities on a path the depth guard stopped (a contain cycle), cleared by threadRels: the
+// recursive displays do not follow such an entity back round the cycle a second time.
+bool cycled(NameNum e);
+void markCycled(NameNum e);
 
 // ---- Displays. showNode writes through the output layer inside showtoc and to standard
 // output otherwise; oshowNode always writes to standard output, names unquoted. Both need the
