@@ -81,6 +81,20 @@ inline void putText(std::string_view s) {
   putTextSlowly(s);
 }
 
+// The adjacency arrays, held here so that a step along a list is an indexed load in this file
+// rather than a call into Globals per step.
+struct Lists {
+  std::vector<int32_t>& outHead = Globals::nameTemp1();
+  std::vector<int32_t>& inHead = Globals::nameTemp2();
+  std::vector<int32_t>& outLink = Globals::DBSortTemp1();
+  std::vector<int32_t>& inLink = Globals::DBSortTemp2();
+};
+
+const Lists& lists() {
+  static const Lists held;
+  return held;
+}
+
 void putCoutChar(unsigned char c) { std::cout.put(static_cast<char>(c)); }
 
 // A name with the output layer's quoting, wherever the display goes.
@@ -225,8 +239,8 @@ void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
       if (const int32_t u = nextOut(t)) {
         const NameNum next = trg[u];
         nameTab::prefetchEntry(next);
-        __builtin_prefetch(&Globals::nameTemp1()[next]);
-        __builtin_prefetch(&Globals::nameTemp2()[next]);
+        __builtin_prefetch(&lists().outHead[next]);
+        __builtin_prefetch(&lists().inHead[next]);
       }
       // A child that leads back round a cycle the guard has stopped is shown without its own
       // children, as at the depth limit.
@@ -436,16 +450,22 @@ void threadRels() {
     inHead[trg[i]] = i;
   }
   state.relKind.assign(static_cast<size_t>(names) + 1, unknownKind);
-  state.cycled.assign(static_cast<size_t>(names) + 1, 0);
+  state.cycled.clear();  // sized by the first mark: most displays meet no cycle
 }
 
-bool cycled(NameNum e) { return state.cycled[e] != 0; }
-void markCycled(NameNum e) { state.cycled[e] = 1; }
+bool cycled(NameNum e) {
+  return static_cast<size_t>(e) < state.cycled.size() && state.cycled[e] != 0;
+}
 
-int32_t firstOut(NameNum e) { return Globals::nameTemp1()[e]; }
-int32_t nextOut(int32_t tuple) { return Globals::DBSortTemp1()[tuple]; }
-int32_t firstIn(NameNum e) { return Globals::nameTemp2()[e]; }
-int32_t nextIn(int32_t tuple) { return Globals::DBSortTemp2()[tuple]; }
+void markCycled(NameNum e) {
+  if (state.cycled.empty()) state.cycled.assign(static_cast<size_t>(nameTab::nameCount()) + 1, 0);
+  state.cycled[e] = 1;
+}
+
+int32_t firstOut(NameNum e) { return lists().outHead[e]; }
+int32_t nextOut(int32_t tuple) { return lists().outLink[tuple]; }
+int32_t firstIn(NameNum e) { return lists().inHead[e]; }
+int32_t nextIn(int32_t tuple) { return lists().inLink[tuple]; }
 
 bool hasChild(NameNum e) {
   const auto& rel = Globals::DBRel();
