@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build build-asan run test test-release test-asan bench bench-rsf bench-relops clean
+.PHONY: all build build-asan run test test-release test-asan bench bench-rsf bench-relops bench-tree clean
 
 all: build
 
@@ -17,6 +17,8 @@ build-asan:
 
 run: build
 	cd examples && ../build/kalc demo.kalc
+	@echo; echo '--- the prompt'"'"'s query mode (examples/query.txt):'
+	cd examples && ../build/kalc < query.txt
 
 test: test-release test-asan
 
@@ -35,6 +37,9 @@ bench-rsf: build
 
 bench-relops: build
 	bench/run.sh relops
+
+bench-tree: build
+	bench/run.sh tree
 
 clean:
 	rm -rf build build-asan

@@ -24,10 +24,24 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-sections=" ${*:-rsf relops} "
+sections=" ${*:-rsf relops tree} "
 for s in $sections; do
-  case $s in rsf | relops) ;; *) echo "usage: bench/run.sh [rsf] [relops]" >&2; exit 2 ;; esac
+  case $s in rsf | relops | tree) ;; *) echo "usage: bench/run.sh [rsf] [relops] [tree]" >&2; exit 2 ;; esac
 done
+# tree: showtree, puttoc and putdb of a generated 1M-tuple contain tree (fan-out 10) in one
+# process, medians of BENCH_RUNS (default 5) rounds.
+if [[ $sections == *" tree "* ]]; then
+  tree_work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-tree.XXXXXX")
+  "$(dirname "$0")/../build/treebench" 1000000 "$tree_work" "${BENCH_RUNS:-5}" 2>/dev/null |
+    awk 'function med(x, n,  i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
+           if (x[j] < x[i]) { t = x[i]; x[i] = x[j]; x[j] = t }; return x[int((n + 1) / 2)] }
+         { a[NR] = $1; b[NR] = $2; c[NR] = $3 }
+         END { printf "tree 1m tuples, medians of %d rounds: showtree %.3f s, puttoc %.3f s, putdb %.3f s\n",
+               NR, med(a, NR), med(b, NR), med(c, NR) }'
+  rm -rf "$tree_work"
+  sections=${sections/ tree / }
+  [[ $sections =~ [a-z] ]] || exit 0
+fi
 relops_section() { [[ $sections != *" relops "* ]] || "$bench_dir/relops.sh"; }
 if [[ $sections != *" rsf "* ]]; then
   relops_section

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <random>
 
+#include "display/display.h"
 #include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
@@ -31,10 +32,6 @@ struct SetOperand {
 };
 
 bool integerLiteral(std::string_view t, long long& v) { return numText::isInteger(t, &v); }
-
-void notAvailable(const std::string& word) {
-  std::cerr << "***Sorry, '" << word << "' is not available in this build\n";
-}
 
 // ---- varnames, listdb, randdb, delrel, put, exec, putset/getset, reset.
 
@@ -401,6 +398,7 @@ void resetAll() {
   clearSTRINGVars();
   nameTab::resetNameTab();
   Predef::Predef_Reset();
+  resetDisplaySettings();
 }
 
 CommandResult groupACommands(const std::string& currentFile, std::string& ending, TokenArray& t,
@@ -511,11 +509,7 @@ bool otherCommands(TokenArray& t, int32_t n) {
     wsliceSetFromDB(s.handle);
     return true;
   }
-  if (Text::isOneOf(w, {"show", "oshow", "showtree", "puttoc", "gettoc", "showoption", "showedge",
-                        "interact"})) {
-    guarded([&] { notAvailable(w); });
-    return true;
-  }
+  if (experimentalCommands(t, n)) return true;
   if (n == 1) {
     std::cout << w << "\n";
     return true;

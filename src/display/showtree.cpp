@@ -1,0 +1,577 @@
+// display/showtree.cpp: the display settings, the adjacency lists, the entity, tree and
+// relation displays.
+#include "display/showtree.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "display/display.h"
+#include "factbase/globals.h"
+#include "factbase/predef.h"
+#include "factbase/ropepool.h"
+#include "factfiles/taoutput.h"
+
+namespace {
+// What a relation is to the displays, decided once per relation name when the lists are built.
+enum RelKind : uint8_t {
+  unknownKind,
+  edgeKind,
+  containKind,
+  instanceKind,
+  labelKind,
+  attributeKind,
+  layoutKind,
+  hiddenKind
+};
+
+// Where a display's text goes: the output layer (tree display and TOC files), standard output
+// with the output layer's quoting (show), or standard output unquoted (oshow).
+enum class Sink { standardOutput, outputLayer, plainOutput };
+
+struct {
+  bool showLayout = true, showLabel = true, showBrackets = false;
+  std::array<NameNum, KalcModule::maxHiddenAttributes + 1> hiddenAttribute{};
+  int32_t hiddenAttributeCount = 0;
+  std::string indent = "|  ";
+  Sink sink = Sink::standardOutput;
+  bool layerIsStandardError = false;
+  std::vector<uint8_t> relKind;  // by relation name number, filled by threadRels
+  // By name number, cleared by threadRels: the entity was on a path the depth guard stopped.
+  std::vector<uint8_t> cycled;
+  // The entities from the root down to the node being displayed, by depth.
+  std::array<NameNum, 1001> path{};
+} state;
+
+// Text bound for the output layer gathers here and goes over in runs: a tree line is a handful
+// of short pieces, and handing each to the layer on its own cost more than the bytes did.
+struct {
+  std::array<char, 8192> text;
+  size_t used = 0;
+} pending;
+
+void flushPending() {
+  if (pending.used == 0) return;
+  TAOutput::outputString(std::string_view(pending.text.data(), pending.used));
+  pending.used = 0;
+}
+
+void putTextSlowly(std::string_view s) {
+  if (state.sink != Sink::outputLayer) {
+    std::cout << s;
+    return;
+  }
+  flushPending();
+  if (s.size() > pending.text.size()) return TAOutput::outputString(s);
+  std::memcpy(pending.text.data(), s.data(), s.size());
+  pending.used = s.size();
+}
+
+// Small enough to be inlined, so that a constant piece becomes a plain store.
+inline void putText(std::string_view s) {
+  if (state.sink == Sink::outputLayer && pending.used + s.size() <= pending.text.size()) {
+    std::memcpy(pending.text.data() + pending.used, s.data(), s.size());
+    pending.used += s.size();
+    return;
+  }
+  putTextSlowly(s);
+}
+
+// The adjacency arrays, held here so that a step along a list is an indexed load in this file
+// rather than a call into Globals per step.
+struct Lists {
+  std::vector<int32_t>& outHead = Globals::nameTemp1();
+  std::vector<int32_t>& inHead = Globals::nameTemp2();
+  std::vector<int32_t>& outLink = Globals::DBSortTemp1();
+  std::vector<int32_t>& inLink = Globals::DBSortTemp2();
+};
+
+const Lists& lists() {
+  static const Lists held;
+  return held;
+}
+
+void putCoutChar(unsigned char c) { std::cout.put(static_cast<char>(c)); }
+
+// A name with the output layer's quoting, wherever the display goes.
+void putName(NameNum n) {
+  const std::string_view s = nameTab::numName(n);
+  if (state.sink == Sink::outputLayer) {
+    // A bare name is its own text; quoting and long strings ("$STR_<k>") are the layer's.
+    if (s.empty() || s[0] == '$' || TAOutput::needsQuotes(s)) {
+      flushPending();
+      return TAOutput::outputName(n);
+    }
+    return putText(s);
+  }
+  if (state.sink == Sink::plainOutput) {
+    std::cout << s;
+    return;
+  }
+  if (const int32_t k = s.size() > 5 ? RopePool::ropeNumberOf(s) : 0) {
+    RopePool::outputRope(k, putCoutChar);
+    return;
+  }
+  if (!TAOutput::needsQuotes(s)) {
+    std::cout << s;
+    return;
+  }
+  static const char letters[] = "ntfred\"\\";
+  std::string q = "\"";
+  for (const char c : s) {
+    const int32_t loc = TAOutput::escapeCharLoc(static_cast<unsigned char>(c));
+    if (loc == 0) {
+      q += c;
+    } else {
+      q += '\\';
+      q += letters[loc / 2];
+    }
+  }
+  q += '"';
+  std::cout << q;
+}
+
+// A message on standard error in its place among the tree lines when the tree goes there too.
+std::ostream& errorStream() {
+  if (state.sink == Sink::outputLayer && state.layerIsStandardError) {
+    flushPending();
+    TAOutput::outputClose();
+    TAOutput::outputOpen("stdOutput");
+  }
+  return std::cerr;
+}
+
+bool isLayout(NameNum r) {
+  return r == Predef::taX || r == Predef::taY || r == Predef::taWidth || r == Predef::taHeight;
+}
+
+bool isHidden(NameNum r) {
+  for (int32_t i = 1; i <= state.hiddenAttributeCount; ++i)
+    if (state.hiddenAttribute[i] == r) return true;
+  return false;
+}
+
+RelKind classify(NameNum r) {
+  if (r == Predef::taContain) return containKind;
+  if (r == Predef::taINSTANCE) return instanceKind;
+  if (r == Predef::taName || r == Predef::taAtLabel) return labelKind;
+  if (isHidden(r)) return hiddenKind;
+  const std::string_view s = nameTab::numName(r);
+  if (s.size() >= 2 && s[0] == '@' && s[1] == '_') return isLayout(r) ? layoutKind : attributeKind;
+  return edgeKind;
+}
+
+RelKind kindOf(NameNum r) {
+  uint8_t& k = state.relKind[r];
+  if (k == unknownKind) k = classify(r);
+  return static_cast<RelKind>(k);
+}
+
+bool shownAttribute(RelKind k) {
+  return k == attributeKind || (k == layoutKind && state.showLayout);
+}
+
+NameNum firstLabel(NameNum e) {
+  const auto& rel = Globals::DBRel();
+  for (int32_t t = KalcModule::firstOut(e); t != 0; t = KalcModule::nextOut(t))
+    if (kindOf(rel[t]) == labelKind) return Globals::DBTrg()[t];
+  return 0;
+}
+
+// The other end's label before its name in edge and parent lines.
+void otherEndLabel(NameNum e, bool old) {
+  if (!state.showLabel) return;
+  if (old) return KalcModule::putLabel(e);
+  if (const NameNum l = firstLabel(e)) {
+    putName(l);
+    putText(" @ ");
+  }
+}
+
+// indent written count times; the copies come in one piece, as a deep tree writes most of its
+// bytes here.
+void putRepeatedIndent(int32_t count) {
+  static const std::string run = [] {
+    std::string r;
+    for (int32_t i = 0; i <= KalcModule::maxTreeDepth; ++i) r += state.indent;
+    return r;
+  }();
+  const size_t bytes = static_cast<size_t>(count < 0 ? 0 : count) * state.indent.size();
+  if (bytes <= run.size()) return putText(std::string_view(run).substr(0, bytes));
+  for (int32_t i = 1; i <= count; ++i) putText(state.indent);
+}
+
+// marker is one of "[", ">", "|", "]" followed by its two blanks.
+void putTreeIndent(int32_t level, std::string_view marker) {
+  if (level < 1) return;
+  putRepeatedIndent(level - 1);
+  putText(marker);
+}
+
+void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+                 bool showParents, bool firstChild, bool old);
+
+// Whether e is on the path to the node at depth and was on a path the depth guard stopped.
+bool onCycle(NameNum e, int32_t depth) {
+  if (!KalcModule::cycled(e)) return false;
+  for (int32_t d = 0; d <= depth; ++d)
+    if (state.path[d] == e) return true;
+  return false;
+}
+
+// The children of e after its lines: displayed below it, or listed by name.
+void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+                 bool old) {
+  using namespace KalcModule;
+  const auto& rel = Globals::DBRel();
+  const auto& trg = Globals::DBTrg();
+  int32_t k = 0;
+  for (int32_t t = firstOut(e); t != 0; t = nextOut(t)) {
+    if (rel[t] != Predef::taContain) continue;
+    ++k;
+    if (recursive) {
+      // Most of a large tree's nodes are leaves, whose few bytes wait on memory: ask for the
+      // next sibling's name and lists while this one is written.
+      if (const int32_t u = nextOut(t)) {
+        const NameNum next = trg[u];
+        nameTab::prefetchEntry(next);
+        __builtin_prefetch(&lists().outHead[next]);
+        __builtin_prefetch(&lists().inHead[next]);
+      }
+      // A child that leads back round a cycle the guard has stopped is shown without its own
+      // children, as at the depth limit.
+      const NameNum child = trg[t];
+      const bool deeper = limit == noLimit || limit > depth + 1;
+      const int32_t childLimit = deeper && onCycle(child, depth) ? depth + 1 : limit;
+      displayNode(child, depth + 1, childLimit, listChildren, recursive, false, k == 1, old);
+    } else if (listChildren) {
+      if (old)
+        putRepeatedIndent(depth);
+      else
+        putTreeIndent(depth, ">  ");
+      putText(state.indent);
+      if (old)
+        putLabel(trg[t]);
+      else
+        otherEndLabel(trg[t], false);
+      putName(trg[t]);
+      putText("\n");
+    }
+  }
+  if (old && state.showBrackets && k > 0) std::cout << "} ";
+  if (recursive && k > 0 && (limit == noLimit || depth + 1 <= limit) && !old) {
+    putTreeIndent(depth + 1, "]  \n");
+  }
+}
+
+// Both entity displays; old is oshow's form.
+void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+                 bool showParents, bool firstChild, bool old) {
+  if (limit != KalcModule::noLimit && depth > limit) return;
+  if ((old && depth >= 25) || (!old && depth > KalcModule::maxTreeDepth) || depth > 999) {
+    errorStream() << "***Error: Stopping with excessive tree depth: " << depth << "\n";
+    // A path this deep goes round a cycle. Once the guard has shown that, a later way into the
+    // same cycle is not followed again: with two children inside a cycle, the walks down to
+    // the guard would double at every level.
+    for (int32_t d = 0; d < depth && d < static_cast<int32_t>(state.path.size()); ++d)
+      KalcModule::markCycled(state.path[d]);
+    KalcModule::markCycled(e);
+    return;
+  }
+  using namespace KalcModule;
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  const int32_t out = firstOut(e), in = firstIn(e);
+  state.path[depth] = e;
+  if (out == 0 && in == 0) {
+    putName(e);
+    putText(" : has no attributes and no connections\n");
+    return;
+  }
+  if (out == 0 && depth == 0) {
+    for (int32_t t = in; t != 0; t = nextIn(t))
+      displayNode(src[t], depth, limit, listChildren, recursive, showParents, true, old);
+    return;
+  }
+  auto lineIndent = [&](std::string_view marker) {
+    if (old)
+      putRepeatedIndent(depth);
+    else
+      putTreeIndent(depth, marker);
+  };
+
+  // One walk over each list finds what the line needs, so a node of a large tree costs a
+  // couple of passes over its own tuples.
+  NameNum label = 0, type = 0;
+  bool attributes = false, edgesOut = false, edgesIn = false;
+  for (int32_t t = out; t != 0; t = nextOut(t)) {
+    const RelKind k = kindOf(rel[t]);
+    if (k == labelKind && label == 0) label = trg[t];
+    if (k == instanceKind && type == 0) type = trg[t];
+    attributes = attributes || shownAttribute(k);
+    edgesOut = edgesOut || k == edgeKind;
+  }
+  for (int32_t t = in; t != 0 && !edgesIn; t = nextIn(t)) edgesIn = kindOf(rel[t]) == edgeKind;
+
+  const bool parentLines = showParents || (recursive && depth == 0);
+  lineIndent(firstChild ? "[  " : ">  ");
+  putName(label != 0 ? label : e);
+  // Most lines of a large tree are a bare name: end them in one piece.
+  if (label == 0 && type == 0 && !attributes && !parentLines && !edgesOut && !edgesIn) {
+    putText(" \n");
+    return putChildren(e, depth, limit, listChildren, recursive, old);
+  }
+  putText(" ");
+  if (type != 0) {
+    std::string_view text = nameTab::numName(type);
+    if (text.size() >= 2 && text[0] == '$' && text[1] == '_') text.remove_prefix(2);
+    putText(": ");
+    putText(text);
+    putText(" ");
+  }
+  if (label != 0) {
+    putText("@ ");
+    putName(e);
+  }
+  bool any = false;
+  for (int32_t t = attributes ? out : 0; t != 0; t = nextOut(t)) {
+    if (!shownAttribute(kindOf(rel[t]))) continue;
+    putText(any ? "" : " { ");
+    any = true;
+    putText(nameTab::numName(rel[t]).substr(2));
+    putText("=");
+    putName(trg[t]);
+    putText(" ");
+  }
+  if (any) putText("}");
+
+  if (parentLines) {
+    for (int32_t t = in; t != 0; t = nextIn(t)) {
+      if (rel[t] != Predef::taContain) continue;
+      putText("\n");
+      lineIndent("|  ");
+      putText("   ( ");
+      putName(Predef::taContain);
+      putText(" <- ");
+      otherEndLabel(src[t], old);
+      putName(src[t]);
+      putText(")");
+    }
+  }
+  for (const bool outgoing : {true, false}) {
+    any = false;
+    const int32_t first = outgoing ? (edgesOut ? out : 0) : (edgesIn ? in : 0);
+    for (int32_t t = first; t != 0; t = outgoing ? nextOut(t) : nextIn(t)) {
+      if (kindOf(rel[t]) != edgeKind) continue;
+      putText("\n");
+      lineIndent("|  ");
+      putText(any ? "     " : "   ( ");
+      any = true;
+      putName(rel[t]);
+      putText(outgoing ? " -> " : " <- ");
+      const NameNum other = outgoing ? trg[t] : src[t];
+      otherEndLabel(other, old);
+      putName(other);
+      putText(" ");
+    }
+    if (any) putText(")");
+  }
+  putText("\n");
+  putChildren(e, depth, limit, listChildren, recursive, old);
+}
+
+// The sink of a display, restored however the display ends.
+struct SinkScope {
+  Sink saved;
+  explicit SinkScope(Sink s) : saved(state.sink) { state.sink = s; }
+  ~SinkScope() { state.sink = saved; }
+};
+
+// Closes the output layer when a tree display ends, however it ends.
+struct LayerScope {
+  SinkScope sink{Sink::outputLayer};
+  explicit LayerScope(bool toStandardError) { state.layerIsStandardError = toStandardError; }
+  ~LayerScope() {
+    flushPending();
+    TAOutput::outputClose();
+  }
+};
+}  // namespace
+
+namespace KalcModule {
+bool showLayout() { return state.showLayout; }
+void setShowLayout(bool on) { state.showLayout = on; }
+bool showLabel() { return state.showLabel; }
+void setShowLabel(bool on) { state.showLabel = on; }
+bool showBrackets() { return state.showBrackets; }
+void setShowBrackets(bool on) { state.showBrackets = on; }
+int32_t hiddenAttributeCount() { return state.hiddenAttributeCount; }
+NameNum hiddenAttribute(int32_t i) { return state.hiddenAttribute[i]; }
+
+bool hideAttribute(NameNum r) {
+  if (state.hiddenAttributeCount >= maxHiddenAttributes) return false;
+  state.hiddenAttribute[++state.hiddenAttributeCount] = r;
+  return true;
+}
+
+void unhideAttribute(NameNum r) {
+  int32_t kept = 0;
+  for (int32_t i = 1; i <= state.hiddenAttributeCount; ++i)
+    if (state.hiddenAttribute[i] != r) state.hiddenAttribute[++kept] = state.hiddenAttribute[i];
+  state.hiddenAttributeCount = kept;
+}
+
+void resetDisplaySettings() {
+  state.showLayout = true;
+  state.showLabel = true;
+  state.hiddenAttributeCount = 0;
+}
+
+void threadRels() {
+  const int32_t names = nameTab::nameCount();
+  auto& outHead = Globals::nameTemp1();
+  auto& inHead = Globals::nameTemp2();
+  auto& outLink = Globals::DBSortTemp1();
+  auto& inLink = Globals::DBSortTemp2();
+  std::fill(outHead.begin(), outHead.begin() + names + 1, 0);
+  std::fill(inHead.begin(), inHead.begin() + names + 1, 0);
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  // From the last tuple to the first, each put in front: every list ends up in table order.
+  for (int32_t i = Globals::DBSize(); i >= 1; --i) {
+    outLink[i] = outHead[src[i]];
+    outHead[src[i]] = i;
+    inLink[i] = inHead[trg[i]];
+    inHead[trg[i]] = i;
+  }
+  state.relKind.assign(static_cast<size_t>(names) + 1, unknownKind);
+  state.cycled.clear();  // sized by the first mark: most displays meet no cycle
+}
+
+bool cycled(NameNum e) {
+  return static_cast<size_t>(e) < state.cycled.size() && state.cycled[e] != 0;
+}
+
+void markCycled(NameNum e) {
+  if (state.cycled.empty()) state.cycled.assign(static_cast<size_t>(nameTab::nameCount()) + 1, 0);
+  state.cycled[e] = 1;
+}
+
+int32_t firstOut(NameNum e) { return lists().outHead[e]; }
+int32_t nextOut(int32_t tuple) { return lists().outLink[tuple]; }
+int32_t firstIn(NameNum e) { return lists().inHead[e]; }
+int32_t nextIn(int32_t tuple) { return lists().inLink[tuple]; }
+
+bool hasChild(NameNum e) {
+  const auto& rel = Globals::DBRel();
+  for (int32_t t = firstOut(e); t != 0; t = nextOut(t))
+    if (rel[t] == Predef::taContain) return true;
+  return false;
+}
+
+void showNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+              bool showParents, bool firstChild) {
+  displayNode(e, depth, limit, listChildren, recursive, showParents, firstChild, false);
+}
+
+void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
+               bool showParents, bool firstChild) {
+  SinkScope plain(Sink::plainOutput);
+  displayNode(e, depth, limit, listChildren, recursive, showParents, firstChild, true);
+}
+
+bool findContainRoot(NameNum& root, int32_t& roots) {
+  const int32_t names = nameTab::nameCount();
+  const auto& rel = Globals::DBRel();
+  // A root has children and no parent; the lists answer both without another pass over the
+  // table.
+  auto isRoot = [&rel](NameNum e) {
+    for (int32_t t = firstIn(e); t != 0; t = nextIn(t))
+      if (rel[t] == Predef::taContain) return false;
+    return hasChild(e);
+  };
+  root = 0;
+  roots = 0;
+  for (NameNum e = 1; e <= names; ++e)
+    if (isRoot(e) && ++roots == 1) root = e;
+  if (roots == 0) {
+    std::cerr << "***Error: Can't show contain tree. There is no root.\n";
+    return false;
+  }
+  if (roots > 1) {
+    std::cerr << "***Error: More than one root (" << roots << " roots) in contain tree\n";
+    int32_t k = 0;
+    for (NameNum e = root; e <= names; ++e)
+      if (isRoot(e))
+        std::cerr << "   *** Root #" << std::setw(2) << ++k << ": " << nameTab::numName(e) << "\n";
+  }
+  return true;
+}
+
+void showtoc(const std::string& file, NameNum root, int32_t limit) {
+  threadRels();
+  if (root == 0) {
+    int32_t roots = 0;
+    if (!findContainRoot(root, roots)) return;
+    if (roots > 1)
+      std::cerr << "***Error: Showing only tree with root " << nameTab::numName(root) << "\n";
+  }
+  const std::string name = file == "stdOutput" ? "/dev/stdoutput" : file;
+  if (!TAOutput::outputOpen(name)) return;
+  LayerScope layer(name == "/dev/stdoutput");
+  showNode(root, 0, limit, false, true, false, true);
+}
+
+void showRel(NameNum r) {
+  if (Globals::verbal()) {
+    if (isTempName(nameTab::numName(r)))
+      std::cout << "Relation:\n";
+    else
+      std::cout << "Relation " << nameTab::numName(r) << ":\n";
+  }
+  threadRels();
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  for (int32_t i = 1; i <= Globals::DBSize(); ++i) {
+    if (rel[i] != r) continue;
+    if (state.showLabel) putLabel(src[i]);
+    std::cout << nameTab::numName(src[i]) << "\t";
+    if (state.showLabel) putLabel(trg[i]);
+    std::cout << nameTab::numName(trg[i]) << "\n";
+  }
+}
+
+void putShowOption() {
+  std::cout << (state.showLayout ? "Layout attributes (x, y, width, height) are being shown\n"
+                                 : "Layout attributes (x, y, width, height) are being hidden\n");
+  std::cout << "    To show/hide layout attributes, use:  showoption +/- layout\n";
+  if (state.hiddenAttributeCount > 0) {
+    std::cout << "These attributes/relations are being hidden:\n";
+    for (int32_t i = 1; i <= state.hiddenAttributeCount; ++i)
+      std::cout << "  " << nameTab::numName(state.hiddenAttribute[i]) << "\n";
+  } else {
+    std::cout << "No attributes are being hidden\n";
+  }
+  std::cout << "    To show/hide attr/rel, use:  showoption +/- attr/rel\n";
+  std::cout << (state.showLabel ? "Labels are being shown\n" : "Labels are not being shown\n");
+  std::cout << "    To show/hide labels, use:  showoption [no]showlabel\n";
+}
+
+void putEdgeIndent(int32_t code, int32_t level) {
+  const std::string text = code == -1 ? "" : code == -2 ? ">" : std::to_string(code);
+  std::cout << std::left << std::setw(4) << text << std::right << " ";
+  for (int32_t i = 1; i <= level; ++i) std::cout << state.indent;
+}
+
+void putLabel(NameNum e) {
+  const auto& rel = Globals::DBRel();
+  for (int32_t t = firstOut(e); t != 0; t = nextOut(t))
+    if (kindOf(rel[t]) == labelKind) std::cout << nameTab::numName(Globals::DBTrg()[t]) << " @ ";
+}
+}  // namespace KalcModule

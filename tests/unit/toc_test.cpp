@@ -1,0 +1,133 @@
+// Unit tests of TOC files: random trees written by the tree display and read back give the
+// tuples the tree shows, and damaged or random input never crashes or hangs the reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "display/gettoc.h"
+#include "display/showtree.h"
+#include "factbase/facts.h"
+#include "factbase/globals.h"
+#include "interp/kalcmod.h"
+#include "relops/relops.h"
+#include "scan_helpers.h"
+
+namespace {
+using Triple = std::tuple<std::string, std::string, std::string>;  // source, relation, target
+
+std::vector<Triple> tableTriples() {
+  std::vector<Triple> out;
+  for (int32_t i = 1; i <= Globals::DBSize(); ++i)
+    out.emplace_back(scantest::textOf(Globals::DBSrc()[i]), scantest::textOf(Globals::DBRel()[i]),
+                     scantest::textOf(Globals::DBTrg()[i]));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void insertText(const Triple& t) {
+  Facts::insertDB(nameTab::nameNum(std::get<0>(t)), nameTab::nameNum(std::get<1>(t)),
+                  nameTab::nameNum(std::get<2>(t)));
+}
+
+// A random tree whose entities have awkward names and labels (blanks, quotes, escapes, long
+// ones), types, attributes and edges. Every name starts with a letter, so none reads back as a
+// keyword of the tree format.
+struct RandomTree {
+  std::mt19937 gen;
+  std::vector<Triple> tuples;
+  explicit RandomTree(uint32_t seed) : gen(seed) {}
+  size_t pick(size_t n) { return static_cast<size_t>(gen() % n); }
+  std::string name(const char* first) {
+    static const std::string chars = "ab_/.#xyz01 \"\\\n\t'(){}=:->[]|@";
+    std::string s = first;
+    const size_t n = pick(12) == 0 ? 240 + pick(10) : pick(10);  // long ones still fit in a name
+    for (size_t i = 0; i < n; ++i) s += chars[pick(chars.size())];
+    return s;
+  }
+  void build(int32_t entities) {
+    std::vector<std::string> names{name("root")};
+    for (int32_t i = 1; i < entities; ++i) {
+      names.push_back(name("e") + std::to_string(i));
+      tuples.emplace_back(names[pick(names.size() - 1)], "contain", names.back());
+    }
+    for (const std::string& e : names) {
+      if (pick(3) == 0) tuples.emplace_back(e, "$INSTANCE", "$_Kind" + std::to_string(pick(3)));
+      if (pick(3) == 0) tuples.emplace_back(e, "@_label", name("l"));
+      for (size_t k = pick(3); k > 0; --k)
+        tuples.emplace_back(e, "@_attr" + std::to_string(k), name("v"));
+      for (size_t k = pick(3); k > 0; --k)
+        tuples.emplace_back(e, k == 1 ? "calls" : "uses", names[pick(names.size())]);
+    }
+  }
+};
+
+TEST(TocFiles, RandomTreesReadBackAsWritten) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    scantest::freshFactBase();
+    RandomTree tree(seed);
+    tree.build(1 + static_cast<int32_t>(seed * 7 % 60));
+    for (const Triple& t : tree.tuples) insertText(t);
+    Facts::findRelationNames(0);
+    const std::vector<Triple> written = tableTriples();
+    const std::string path = scantest::scratchDir() + "/tree.toc";
+    KalcModule::showtoc(path, 0, KalcModule::noLimit);
+    Facts::clearDB();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(TAParse::gettoc(path, Facts::insertDB)) << "seed " << seed;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "seed " << seed;
+    EXPECT_EQ(tableTriples(), written) << "seed " << seed << "\n" << scantest::readFile(path);
+  }
+}
+
+// The fuzz loop: a written tree with random damage, or random bytes. The reader always returns;
+// it reports quitting exactly when it did not reach the end of the file.
+TEST(TocFiles, DamagedInputNeverCrashesOrHangs) {
+  std::mt19937 gen(4'242'424u);
+  auto pick = [&](size_t n) { return static_cast<size_t>(gen() % n); };
+  const std::string nasty = "[]>{}=()|@:\"\\\n\t-<";
+  for (int round = 0; round < 300; ++round) {
+    scantest::freshFactBase();
+    testing::internal::CaptureStderr();  // a one-entity tree has no root
+    std::string text;
+    if (pick(5) == 0) {
+      text.resize(1 + pick(3000));
+      for (char& c : text) c = static_cast<char>(gen());
+    } else {
+      RandomTree tree(static_cast<uint32_t>(round) + 1000u);
+      tree.build(1 + static_cast<int32_t>(pick(40)));
+      for (const Triple& t : tree.tuples) insertText(t);
+      const std::string path = scantest::scratchDir() + "/clean.toc";
+      KalcModule::showtoc(path, 0, KalcModule::noLimit);
+      text = scantest::readFile(path);
+      for (size_t k = 1 + pick(4); k > 0 && !text.empty(); --k) {
+        const size_t at = pick(text.size());
+        switch (pick(3)) {
+          case 0:
+            text.insert(at, 1, nasty[pick(nasty.size())]);
+            break;
+          case 1:
+            text.erase(at, 1 + pick(15));
+            break;
+          default:
+            text.resize(at);
+            break;
+        }
+      }
+      Facts::clearDB();
+    }
+    const std::string path = scantest::writeFile("damaged.toc", text);
+    testing::internal::CaptureStdout();
+    const bool ok = TAParse::gettoc(path, Facts::insertDB);
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(!ok, out.find("### TOC parser is quitting\n") != std::string::npos)
+        << "round " << round << "\n"
+        << text << "\n"
+        << out;
+  }
+}
+}  // namespace
