@@ -42,4 +42,7 @@ void dump();
 void rebuildFromStorage();
 // Overwrites the chain link of name k; lets tests exercise the corrupt-table trace.
 void setChainLinkForTest(NameNum k, int32_t link);
+// resetNameTab, and the per-name arrays back to their start capacity (100,000): lets tests start
+// from the table a new process has, growth steps included.
+void resetCapacityForTest();
 }  // namespace nameTab
