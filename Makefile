@@ -3,30 +3,55 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build build-asan run test test-release test-asan bench bench-rsf bench-relops bench-tree clean
+# A compiler named in CXX (CXX=clang++ make test) is handed to CMake; a clang build gets folders
+# of its own (build-clang, build-clang-asan), so it never reuses a build configured for g++.
+ifneq ($(filter environment command line,$(origin CXX)),)
+  CMAKE_CXX := -DCMAKE_CXX_COMPILER=$(CXX)
+  ifneq ($(findstring clang,$(CXX)),)
+    BUILD ?= build-clang
+  endif
+endif
+BUILD ?= build
+
+# The unit tests run in a random order (GoogleTest's shuffle) with this seed, printed by every
+# test target; `make test SEED=n` replays an order. 1 .. 99999 (0 would mean a time-based seed).
+ifndef SEED
+  SEED := $(shell echo $$(( $$(date +%s%N | cut -c10-18) % 99999 + 1 )))
+endif
+CTEST = GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random \
+        -j $(JOBS)
+
+.PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
+        bench-relops bench-tree clean
 
 all: build
 
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j $(JOBS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_CXX)
+	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKALC_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKALC_SANITIZE=ON $(CMAKE_CXX)
+	cmake --build $(BUILD)-asan -j $(JOBS)
 
 run: build
-	cd examples && ../build/kalc demo.kalc
+	cd examples && ../$(BUILD)/kalc demo.kalc
 	@echo; echo '--- the prompt'"'"'s query mode (examples/query.txt):'
-	cd examples && ../build/kalc < query.txt
+	cd examples && ../$(BUILD)/kalc < query.txt
 
 test: test-release test-asan
 
 test-release: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	@echo "unit test order: seed $(SEED) (SEED=$(SEED) replays it)"
+	cd $(BUILD) && $(CTEST)
 
 test-asan: build-asan
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@echo "unit test order: seed $(SEED) (SEED=$(SEED) replays it)"
+	cd $(BUILD)-asan && $(CTEST)
+
+# The release build and its tests with clang (folder build-clang).
+test-clang:
+	$(MAKE) test-release CXX=clang++ SEED=$(SEED)
 
 # bench runs both sections; bench-rsf and bench-relops one each.
 bench: build
@@ -42,4 +67,4 @@ bench-tree: build
 	bench/run.sh tree
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-clang build-clang-asan

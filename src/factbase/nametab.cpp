@@ -350,6 +350,17 @@ void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count) {
 
 void setChainLinkForTest(NameNum k, int32_t link) { state.nextName[k] = link; }
 
+void resetCapacityForTest() {
+  const int32_t startNames = 100'000;
+  const size_t n = static_cast<size_t>(startNames) + 1;
+  state.nameIndex.resize(n);
+  state.nextName.resize(n);
+  state.nameLen.resize(n);
+  state.fastHash.resize(n);
+  Globals::setMaxNames(startNames);
+  resetNameTab();  // refills nextName and sizes the private index for the new capacity
+}
+
 void dump() {
   std::cout << "KALC DUMP HASH STORAGE\n";
   const int64_t capacity = Globals::maxNames();

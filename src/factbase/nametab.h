@@ -49,4 +49,7 @@ bool writeNames(std::FILE* f);
 void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count);
 // Overwrites the chain link of name k; lets tests exercise the corrupt-table trace.
 void setChainLinkForTest(NameNum k, int32_t link);
+// resetNameTab, and the per-name arrays back to their start capacity (100,000): lets tests start
+// from the table a new process has, growth steps included.
+void resetCapacityForTest();
 }  // namespace nameTab

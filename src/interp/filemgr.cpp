@@ -120,4 +120,10 @@ bool EndOfFile(int32_t file) {
   const FileRecord& r = state.fileRecord[file];
   return r.currentLine > r.lastLine;
 }
+
+void ResetForTest() {
+  state.lines.assign(1, std::string());
+  state.noCommandLines = 0;
+  state.fileRecord.fill(FileRecord{});
+}
 }  // namespace fileMgr

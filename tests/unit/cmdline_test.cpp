@@ -1,5 +1,6 @@
 // Unit tests of tokenizing and parameter substitution.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -112,7 +113,8 @@ struct Collected {
 
 Collected collectFile(const std::string& bytes) {
   static int serial = 0;
-  const std::string path = testing::TempDir() + "kalc-collect-" + std::to_string(++serial);
+  const std::string path = testing::TempDir() + "kalc-collect-" + std::to_string(getpid()) + "-" +
+                           std::to_string(++serial);
   std::ofstream(path, std::ios::binary) << bytes;
   const int32_t f = fileMgr::Open(path);
   std::remove(path.c_str());

@@ -3,6 +3,7 @@
 #include "interp/filectl.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(FileControl, OpenCloseAndTheirWarnings) {
-  const fs::path dir = fs::temp_directory_path() / "kalc-filectl";
+  const fs::path dir = fs::temp_directory_path() / ("kalc-filectl-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string a = (dir / "a.rsf").string(), b = (dir / "b.rsf").string();

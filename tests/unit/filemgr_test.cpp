@@ -3,6 +3,7 @@
 #include "interp/filemgr.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ class FileMgrTest : public testing::Test {
   void SetUp() override {
     KalcModule::init();
     const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = fs::temp_directory_path() / ("kalc-filemgr-" + test);
+    dir = fs::temp_directory_path() / ("kalc-filemgr-" + test + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
