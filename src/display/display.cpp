@@ -12,6 +12,7 @@
 #include "display/showtree.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/numtext.h"
 #include "factbase/predef.h"
 #include "factbase/sets.h"
@@ -164,6 +165,8 @@ bool experimentalCommands(TokenArray& tokens, int32_t n) {
   const int32_t marks = tempMarkTop();
   try {
     return dispatch(tokens, n);
+  } catch (const Interrupt::Interrupted&) {
+    throw;  // the prompt's guard restores the state before the line
   } catch (const Globals::FatalError& e) {
     std::cerr << "\n***Kalc got an exception (no:" << e.number << ")\n";
     while (tempMarkTop() > marks) clearAndPopTemps();

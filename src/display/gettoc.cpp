@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/predef.h"
 #include "factfiles/tascan.h"
 
@@ -150,6 +151,9 @@ bool gettoc(const std::string& fileName, InsertProc insert) {
     std::cout << "### TOC parser is quitting\n";
     TAScan::Close();
     return false;
+  } catch (const Interrupt::Interrupted&) {
+    TAScan::Close();
+    throw;
   } catch (const Globals::FatalError&) {
     std::cout << "### TOC parser is quitting\n";
     TAScan::Close();

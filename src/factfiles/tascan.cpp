@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/paths.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
@@ -163,6 +164,7 @@ void buildTables() {
 // n + 1. Only a full block is followed by another, so a short read is retried until the block
 // is full or the file ends. A failed read leaves an empty block: the file ends there.
 bool readBlock() {
+  Interrupt::poll();
   unsigned char* const buf = state.buf;
   state.blockOffset += state.actualBytesReadIntoBuffer;
   int32_t n = 0;

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "interp/filemgr.h"
 #include "interp/kalcmod_internal.h"
 
@@ -62,6 +63,7 @@ void commandLoop(const std::string& currentFile, int source, std::string& ending
       ending = "EOF";
       if (fileMgr::EndOfFile(source)) return;
     }
+    Interrupt::poll();
     const std::string line = collectCommandLine(source);
     n = scanCommandLine(line, tokens, maxTokens, true);
     if (Globals::echoCommands() && n > 0) {

@@ -10,6 +10,7 @@
 #include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/numtext.h"
 #include "factbase/predef.h"
 #include "factbase/sets.h"
@@ -384,6 +385,8 @@ void guarded(Body body) {
   const int32_t marks = tempMarkTop();
   try {
     body();
+  } catch (const Interrupt::Interrupted&) {
+    throw;  // the prompt's guard restores the state before the line
   } catch (const Globals::FatalError& e) {
     std::cerr << "\n***Kalc got an exception (no:" << e.number << ")\n";
     while (tempMarkTop() > marks) clearAndPopTemps();

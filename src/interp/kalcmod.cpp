@@ -12,6 +12,7 @@
 #include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/paths.h"
 #include "factbase/pigeon.h"
 #include "factbase/predef.h"
@@ -28,6 +29,7 @@
 #include "interp/filectl.h"
 #include "interp/filemgr.h"
 #include "interp/kalcmod_internal.h"
+#include "interp/lineedit.h"
 #include "interp/msgwriter.h"
 #include "interp/params.h"
 #include "query/query.h"
@@ -36,6 +38,7 @@
 
 namespace {
 const char* const virtualFile = "$ KALC VIRTUAL FILE";
+const char* const interruptedLine = "***Interrupted\n";
 
 // Closes a command file when its run ends, however it ends.
 struct CloseOnExit {
@@ -136,12 +139,17 @@ int Main(int argc, char** argv) {
   try {
     init();
     Query::setQueryTempNo(0);
+    Interrupt::install();
     if (argc == 2 && std::string(argv[1]) == "-help")
       putAllOfHelpToFile("kalc-help");
     else if (argc >= 2)
       RunKalcScript(argc, argv);
     else
       externalKalcDriver();
+  } catch (const Interrupt::Interrupted&) {
+    std::cout.flush();
+    std::cerr << interruptedLine;
+    return Interrupt::status;
   } catch (const Globals::FatalError&) {
     std::cout.flush();
     return 255;
@@ -152,6 +160,32 @@ int Main(int argc, char** argv) {
 void EvalExpression(const std::string& text) {
   TokenArray tokens;
   evalForHost(tokens, scanCommandLine(text, tokens, maxTokens, false));
+}
+
+void RunPromptLine(const std::function<void()>& line) {
+  Interrupt::clear();
+  const int32_t size = Globals::DBSize();
+  const int32_t marks = tempMarkTop();
+  const int32_t setVars = sets::setVarsSize();
+  std::vector<NameNum> relations;
+  for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
+    relations.push_back(sets::element(c));
+  try {
+    line();
+  } catch (const Interrupt::Interrupted&) {
+    std::cout.flush();
+    // A statement only appends to the table until its value is complete (an assignment drops
+    // the old value after that, where no poll stops it), so cutting the table back restores it.
+    while (tempMarkTop() > marks) clearAndPopTemps();
+    if (Globals::DBSize() > size) Globals::truncateDB(size);
+    const SetHandle names = Facts::relNames();
+    sets::clearSet(names);
+    for (auto r = relations.rbegin(); r != relations.rend(); ++r) sets::insertNew(names, *r);
+    while (sets::setVarsSize() > setVars)
+      sets::deleteSetVar(std::string(sets::setVarName(sets::setVarsSize())));
+    std::cerr << interruptedLine;
+  }
+  Interrupt::clear();
 }
 
 void RegisterThenRunCommand(const std::string& text, Msg::Writer writer) {
@@ -204,24 +238,17 @@ void externalKalcDriver() {
   std::cout << "Welcome to Kalc Version " << version << "\n";
   std::cout << "For help, type '?'\n";
   for (;;) {
-    std::cout << "@> " << std::flush;
-    int c = std::cin.peek();
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\f') {
-      std::cin.get();
-      c = std::cin.peek();
-    }
-    if (c == std::char_traits<char>::eof()) return;
     // The whole line is taken, however long: the command-line collector reports a statement
     // longer than 255 characters instead of cutting it.
     std::string line;
-    std::getline(std::cin, line);
+    if (!LineEdit::readLine("@> ", " \t\n\f", line)) return;
     if (line == "q" || line == "quit") return;
     if (line.size() > 4 && line.compare(0, 5, "eval ") == 0)
-      EvalExpression(line.substr(5));
+      RunPromptLine([&] { EvalExpression(line.substr(5)); });
     else if (line == "query")
       Query::handleQuery();
     else
-      RegisterThenRunCommand(line, MsgWriter::msgWriter);
+      RunPromptLine([&] { RegisterThenRunCommand(line, MsgWriter::msgWriter); });
   }
 }
 }  // namespace KalcModule

@@ -2,6 +2,7 @@
 // system, the drivers (prompt, script, interactive) and the operations a host program uses to
 // run commands and evaluate expressions.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "interp/msg.h"
@@ -21,6 +22,10 @@ void RegisterThenRunCommand(const std::string& text, Msg::Writer writer);
 void RunKalcScript(int argc, char** argv);
 // The command loop on standard input, each physical line prompted with ">> ".
 void RunInteractiveKalc();
+// Runs one line of the prompt. Ctrl-C during it ends it with "***Interrupted" on standard
+// error, and puts back the tuple table, relNames and the set variables as they were before it,
+// its temporaries freed.
+void RunPromptLine(const std::function<void()>& line);
 // Evaluates text and reports its value through the EvalRegistry callbacks.
 void EvalExpression(const std::string& text);
 // The prompt driver: greeting, then "@> " lines until "q", "quit" or end of input.

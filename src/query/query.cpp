@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "interp/kalcmod.h"
+#include "interp/lineedit.h"
 #include "interp/msgwriter.h"
 
 namespace {
@@ -116,15 +117,8 @@ void handleQuery() {
   std::cout << "Experimental 'query' facility, will likely be eliminated soon\n";
   std::vector<std::string> words;
   for (;;) {
-    std::cout << "Query: " << std::flush;
-    int c = std::cin.peek();
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-      std::cin.get();
-      c = std::cin.peek();
-    }
-    if (c == std::char_traits<char>::eof()) return;
     std::string line;
-    std::getline(std::cin, line);
+    if (!LineEdit::readLine("Query: ", " \t\n\r\f\v", line)) return;
     if (line.size() > static_cast<size_t>(maxLineLength)) {
       std::cout << "***Error: Query longer than " << maxLineLength << " characters\n";
       continue;
@@ -136,7 +130,7 @@ void handleQuery() {
       continue;
     }
     if (n == 1 && words[1] == "q") return;
-    handleParsedQuery(1, n, words);
+    KalcModule::RunPromptLine([&] { handleParsedQuery(1, n, words); });
   }
 }
 }  // namespace Query

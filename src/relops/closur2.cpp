@@ -14,6 +14,7 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
 
@@ -162,7 +163,14 @@ void transitiveClosure2(NameNum result, NameNum relation) {
   int32_t c = 0;                         // the closure's size
   sizePairs(4 * static_cast<uint64_t>(g));
 
+  // An interrupted closure leaves its tuples to the caller's clean-up; the table of pairs
+  // goes back as after a finished one.
+  struct ReleaseOnExit {
+    ~ReleaseOnExit() { releasePairs(); }
+  } releaser;
+  uint32_t steps = 0;
   while (g > 0) {
+    Interrupt::poll();
     // Join the delta, by target, with R, by source: the merge join of composition.
     const int32_t deltaStart = base + c + 1;
     for (int32_t k = 1; k <= g; ++k) list[k] = deltaStart + k - 1;
@@ -197,6 +205,7 @@ void transitiveClosure2(NameNum result, NameNum relation) {
     g = 0;
     pairs.chosenCount = 0;
     for (int32_t p = Globals::DBSize(); p > top; --p) {
+      Interrupt::step(steps);
       if (p - lookAhead > top) prefetchSlot(src[p - lookAhead], trg[p - lookAhead]);
       const uint64_t pair = TupleSort::key(src[p], trg[p]);
       const uint64_t slot = findSlot(pair);
@@ -211,7 +220,6 @@ void transitiveClosure2(NameNum result, NameNum relation) {
 
   // Every candidate of the last iteration was dropped: the closure ends the table.
   for (int32_t p = base + 1; p <= base + c; ++p) Globals::relabelTuple(p, result);
-  releasePairs();
   if (Globals::verbal())
     std::cout << "   Added " << c << " tuples. DBSize is " << Globals::DBSize() << "\n";
 }

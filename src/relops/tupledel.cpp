@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/text.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
@@ -68,6 +69,8 @@ void deleteDuplicateTuples(int32_t from) {
   for (int32_t k = 1; k < n; ++k)
     if (keys[k] == keys[k + 1] && (oneRelation || rel[list[k]] == rel[list[k + 1]]))
       doomed[list[k]] = 1;
+  // The last point where Ctrl-C can stop it with the table untouched.
+  Interrupt::poll();
   compact(from, [&](int32_t j) { return doomed[j] == 0; });
 }
 

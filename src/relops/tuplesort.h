@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "factbase/interrupt.h"
 #include "factbase/nametab.h"
 
 namespace TupleSort {
@@ -39,6 +40,7 @@ template <class Emit>
 void mergeJoin(const std::vector<uint64_t>& left, int32_t m, const std::vector<uint64_t>& right,
                int32_t n, Emit emit) {
   int32_t j = 1, i = 1;  // j over the left list, i over the right list
+  uint32_t steps = 0;
   while (j <= m && i <= n) {
     const NameNum leftKey = high(left[j]), rightKey = high(right[i]);
     if (leftKey < rightKey) {
@@ -53,7 +55,10 @@ void mergeJoin(const std::vector<uint64_t>& left, int32_t m, const std::vector<u
     while (k < m && high(left[k + 1]) == leftKey) ++k;
     while (last < n && high(right[last + 1]) == leftKey) ++last;
     for (int32_t a = j; a <= k; ++a)
-      for (int32_t b = i; b <= last; ++b) emit(low(left[a]), low(right[b]));
+      for (int32_t b = i; b <= last; ++b) {
+        Interrupt::step(steps);
+        emit(low(left[a]), low(right[b]));
+      }
     j = k + 1;
     i = last + 1;
   }

@@ -1,0 +1,35 @@
+// interp/lineedit.h: module LineEdit, the line reader of the prompt and of its query mode. At a
+// terminal it edits the line, keeps a history across runs (~/.kalc_history, the last
+// historyLines lines) and completes words with Tab; from a pipe or a file it reads exactly as a
+// plain stream reader would, so the output is byte for byte that of a run without it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace LineEdit {
+constexpr int32_t historyLines = 1000;
+// At most this much of the end of a history file is read: a huge file costs no more than this.
+constexpr int32_t historyBytesRead = 256 * 1024;
+
+// Whether standard input is a terminal (decided once, at the first call).
+bool atTerminal();
+// Shows prompt and reads the next line into line. Leading characters of skip are dropped (from
+// a stream they are passed over before the line is taken, empty lines included); false at the
+// end of the input.
+bool readLine(const char* prompt, std::string_view skip, std::string& line);
+
+// The history kept in the file: loading keeps the last historyLines text lines of at most the
+// last historyBytesRead bytes, and passes over lines holding control characters. A file that is
+// not a regular file, cannot be read, or holds a zero byte is left as it is: it is not written
+// over (usable is false).
+struct LoadedHistory {
+  bool usable = true;
+  int32_t count = 0;
+};
+LoadedHistory loadHistory(const std::string& path);
+// The words Tab offers for text: command words, keywords, option names and the relations, set
+// variables and string variables in use, sorted, each once.
+void completionsFor(std::string_view text, std::vector<std::string>& out);
+}  // namespace LineEdit

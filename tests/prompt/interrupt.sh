@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Ctrl-C during a long closure at the prompt: the statement stops, "***Interrupted" goes to
+# standard error, the prompt goes on with the fact base and variables as before; a script
+# interrupted the same way ends with status 130.
+# usage: interrupt.sh <kalc binary>
+set -u
+kalc=$(realpath "$1")
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exec 3>&- 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- out:"; cat "$work/out"; echo "--- err:"; cat "$work/err"; exit 1; }
+
+# Waits (at most 20 s) until file holds pattern.
+waitFor() {
+  for _ in $(seq 200); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
+cd "$work"
+mkfifo in
+"$kalc" <in >out 2>err &
+pid=$!
+exec 3>in
+# A cyclic random relation whose closure takes many seconds; s is a set variable made before.
+echo 'randdb 20000 1 4000' >&3
+echo 's := {"a"}' >&3
+echo 'y := r1 o r1' >&3
+echo 'dbsize' >&3
+echo 'varnames' >&3
+waitFor out 'Welcome' || fail "no greeting"
+for _ in $(seq 200); do [ "$(grep -c 'Size of data base' out)" -ge 1 ] && break; sleep 0.1; done
+before=$(grep 'Size of data base' out | tail -1 | sed 's/^\(@> \)*//')
+[ -n "$before" ] || fail "no first dbsize"
+echo 'x := (r1 o r1)+' >&3
+sleep 1
+kill -INT "$pid"
+start=$(date +%s)
+waitFor err 'Interrupted' || fail "no interruption reported"
+elapsed=$(( $(date +%s) - start ))
+[ "$elapsed" -le 2 ] || fail "the interruption took $elapsed s"
+[ "$(cat err)" = "***Interrupted" ] || fail "standard error is not the one line"
+echo 'dbsize' >&3
+echo 'varnames' >&3
+echo 'z := y o r1' >&3
+echo 'quit' >&3
+exec 3>&-
+wait "$pid" || fail "the prompt did not end normally"
+pid=
+after=$(grep 'Size of data base' out | tail -1 | sed 's/^\(@> \)*//')
+[ "$after" = "$before" ] || fail "fact base changed: '$before' -> '$after'"
+# The two varnames listings are the same, line for line (the relations in the same order).
+listing=$(sed 's/^\(@> \)*//' out | sed -n '/relation(s):/,/string variable(s):/p')
+first=$(echo "$listing" | sed -n '1,/string variable(s):/p')
+[ "$(echo "$listing" | wc -l)" -eq $(( 2 * $(echo "$first" | wc -l) )) ] ||
+  fail "varnames did not run twice"
+[ "$listing" = "$(printf '%s\n%s' "$first" "$first")" ] || fail "the variables differ"
+grep -qx 'x' out && fail "x exists after the interruption"
+grep -q 'tmp#' out && fail "a temporary is left"
+
+# A script: status 130 and the same line.
+printf 'randdb 20000 1 4000\nx := r1+\necho done\n' >long.kalc
+"$kalc" long.kalc >sout 2>serr &
+spid=$!
+sleep 1.5
+kill -INT "$spid"
+wait "$spid"
+status=$?
+[ "$status" -eq 130 ] || { cat serr; echo "FAIL: script status $status"; exit 1; }
+grep -q 'Interrupted' serr || { echo "FAIL: script said nothing"; exit 1; }
+echo PASS
