@@ -48,7 +48,8 @@ void removeScratch() {
 
 namespace fuzz {
 const std::string& scratchDir() {
-  static const std::string dir = [] {
+  // Never destroyed: removeScratch reads it at exit, after static objects may be gone.
+  static const std::string& dir = *new std::string([] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                           "/kalc-fuzz-" + std::to_string(::getpid()) + "-XXXXXX";
@@ -58,7 +59,7 @@ const std::string& scratchDir() {
     }
     std::atexit(removeScratch);
     return pattern;
-  }();
+  }());
   return dir;
 }
 

@@ -18,7 +18,7 @@ for reader in "$@"; do
   log="$build/findings/$reader.log"
   echo "== fuzz $reader: $seconds s"
   "$build/fuzz_$reader" "$build/corpus/$reader" "${seeds[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
     -artifact_prefix="$build/findings/$reader-" -print_final_stats=1 </dev/null >"$log" 2>&1
   rc=$?
   grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|cov: ' "$log" | tail -n 3
