@@ -22,7 +22,7 @@ CTEST = GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --sc
         -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
-        bench-relops bench-tree clean
+        bench-relops bench-tree clean build-fuzz fuzz
 
 all: build
 
@@ -53,6 +53,21 @@ test-asan: build-asan
 test-clang:
 	$(MAKE) test-release CXX=clang++ SEED=$(SEED)
 
+# The libFuzzer targets (clang, folder build-fuzz), one per reader of outside input; `make fuzz`
+# runs each for FUZZ_SECONDS on its seed corpus (tests/fuzz/<reader>/corpus, only read; what the
+# fuzzer adds goes to build-fuzz/corpus/<reader>) and stops at the first finding, whose input is
+# left in build-fuzz/findings/. FUZZ_TARGETS picks some of them.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= rsf set script ta ota toc image
+FUZZ_CXX ?= clang++
+
+build-fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKALC_FUZZ=ON -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+fuzz: build-fuzz
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 # bench runs both sections; bench-rsf and bench-relops one each.
 bench: build
 	bench/run.sh
@@ -67,4 +82,4 @@ bench-tree: build
 	bench/run.sh tree
 
 clean:
-	rm -rf build build-asan build-clang build-clang-asan
+	rm -rf build build-asan build-clang build-clang-asan build-fuzz

@@ -309,6 +309,12 @@ std::string keepStringSize(std::string value, const char* what) {
 
 void runValueForm(AsgnForm form, Form& f) {
   const std::string& t = f.t();
+  if (Globals::sandboxed() &&
+      (form == AsgnForm::getenv || form == AsgnForm::sysexec || form == AsgnForm::sysexec2)) {
+    std::cerr << "***Error: '" << f.tok[3] << "' is refused in the sandbox\n";
+    bindString(t, "");
+    return;
+  }
   switch (form) {
     case AsgnForm::emptySet:
       bindSet(t, sets::newEmptySet());

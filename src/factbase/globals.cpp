@@ -20,6 +20,7 @@ struct {
   std::unique_ptr<unsigned char[]> IOBuffer;
   bool verbal = false, progress = false, timing = false, echoCommands = false, debugging = false,
        optimize = true;
+  bool sandboxed = false;
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
 } state;
 
@@ -194,6 +195,8 @@ unsigned char* IOBuffer() { return state.IOBuffer.get(); }
 
 bool verbal() { return state.verbal; }
 void setVerbal(bool on) { state.verbal = on; }
+bool sandboxed() { return state.sandboxed; }
+void setSandboxed(bool on) { state.sandboxed = on; }
 bool progress() { return state.progress; }
 void setProgress(bool on) { state.progress = on; }
 bool timing() { return state.timing; }

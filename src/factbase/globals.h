@@ -91,6 +91,10 @@ constexpr int32_t lenTempPrefix = 4;  // "tmp#"
 // Option flags (see the option command).
 bool verbal();
 void setVerbal(bool on);
+// Off in kalc. The fuzzing harness turns it on to run scripts that reach nothing outside the
+// process: the file writers, the help menu, getenv, sysexec and sysexec2 are refused.
+bool sandboxed();
+void setSandboxed(bool on);
 bool progress();
 void setProgress(bool on);
 bool timing();

@@ -410,6 +410,13 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   // runs; an entry whose condition fails lets the line go on to later ones.
   const std::string& w = t[1];
   using R = CommandResult;
+  // Every command that writes a file (the help menu can), refused when sandboxed.
+  if (Globals::sandboxed() &&
+      Text::isOneOf(w, {"putdb", "oputdb", "relToFile", "appendRelToFile", "putset", "putta",
+                        "oputta", "puttac", "puttoc", "?"})) {
+    std::cerr << "***Error: '" << w << "' is refused in the sandbox\n";
+    return R::done;
+  }
   if (w == "option" && n == 2) return optionCommand(t[2]), R::done;
   if (w == "varnames" && n == 1) return varnames(), R::done;
   if (w == "deldups") return deleteDuplicateTuples(1), R::done;

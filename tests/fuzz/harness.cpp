@@ -1,0 +1,148 @@
+// tests/fuzz/harness.cpp: the shared part of the fuzz targets.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "factbase/globals.h"
+#include "factbase/predef.h"
+#include "factfiles/tascan.h"
+#include "interp/filemgr.h"
+#include "interp/kalcmod.h"
+#include "interp/kalcmod_internal.h"
+#include "interp/msg.h"
+#include "interp/params.h"
+
+namespace {
+// The readers report on std::cout and std::cerr; under the fuzzer that is only noise (libFuzzer
+// itself writes through stdio, which stays). KALC_FUZZ_VERBOSE=1 keeps the messages.
+struct NullBuffer : std::streambuf {
+  int overflow(int c) override { return c; }
+} nullBuffer;
+
+void quietStreams() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Nothing a script asks for may wait on the terminal.
+  const int devNull = ::open("/dev/null", O_RDONLY);
+  if (devNull >= 0) ::dup2(devNull, STDIN_FILENO), ::close(devNull);
+  const char* verbose = std::getenv("KALC_FUZZ_VERBOSE");
+  if (verbose != nullptr && *verbose == '1') return;
+  std::cout.rdbuf(&nullBuffer);
+  std::cerr.rdbuf(&nullBuffer);
+}
+
+void removeScratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(fuzz::scratchDir(), ec);
+}
+}  // namespace
+
+namespace fuzz {
+const std::string& scratchDir() {
+  // Never destroyed: removeScratch reads it at exit, after static objects may be gone.
+  static const std::string& dir = *new std::string([] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                          "/kalc-fuzz-" + std::to_string(::getpid()) + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::perror("kalc fuzz: mkdtemp");
+      std::abort();
+    }
+    std::atexit(removeScratch);
+    return pattern;
+  }());
+  return dir;
+}
+
+std::string scratchPath(const std::string& name) { return scratchDir() + "/" + name; }
+
+std::string scratchFile(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = scratchPath(name);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+    std::perror(("kalc fuzz: writing " + path).c_str());
+    std::abort();
+  }
+  return path;
+}
+
+void freshState() {
+  quietStreams();
+  KalcModule::init();
+  KalcModule::resetAll();
+  nameTab::resetCapacityForTest();
+  Predef::Predef_Reset();
+  TAScan::Reset();
+  Globals::setVerbal(false);
+  Globals::setProgress(false);
+  Globals::setTiming(false);
+  Globals::setEchoCommands(false);
+  Globals::setDebugging(false);
+  Globals::setOptimize(true);
+  Globals::setSortChoice(Globals::SortChoice::pigeonSort);
+  while (!params::noLists()) params::popParamList();
+  fileMgr::ResetForTest();
+  Msg::RegisterMsgWriter(Msg::msgWriter);
+}
+
+std::vector<Tuple> tuples() {
+  std::vector<Tuple> out;
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  for (int32_t i = 1; i <= Globals::DBSize(); ++i)
+    out.emplace_back(std::string(nameTab::numName(rel[i])), std::string(nameTab::numName(src[i])),
+                     std::string(nameTab::numName(trg[i])));
+  return out;
+}
+
+std::vector<Tuple> tupleSet() {
+  std::vector<Tuple> out = tuples();
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool reservedName(std::string_view name) {
+  return name.starts_with("$") || name.starts_with("@_") || name.starts_with("[") ||
+         name.starts_with("(");
+}
+
+bool anyReservedName(const std::vector<Tuple>& ts) {
+  return std::any_of(ts.begin(), ts.end(), [](const Tuple& t) {
+    return reservedName(std::get<0>(t)) || reservedName(std::get<1>(t)) ||
+           reservedName(std::get<2>(t));
+  });
+}
+
+void fail(const char* target, const std::string& what) {
+  std::fprintf(stderr, "kalc fuzz %s: %s\n", target, what.c_str());
+  std::abort();
+}
+
+void expectSame(const char* target, const std::vector<Tuple>& before,
+                const std::vector<Tuple>& after) {
+  if (before == after) return;
+  std::ostringstream why;
+  why << "round trip changed the fact base: " << before.size() << " tuples, then "
+      << after.size();
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+    if (before[i] != after[i]) {
+      why << "; first difference at " << i + 1 << ": (" << std::get<0>(before[i]) << " "
+          << std::get<1>(before[i]) << " " << std::get<2>(before[i]) << ") became ("
+          << std::get<0>(after[i]) << " " << std::get<1>(after[i]) << " "
+          << std::get<2>(after[i]) << ")";
+      break;
+    }
+  fail(target, why.str());
+}
+}  // namespace fuzz
