@@ -18,7 +18,10 @@ std::string_view fullText(NameNum n) {
 
 bool needsQuotes(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return true;
-  return text.find_first_of("\t\n\r\"") != std::string_view::npos;
+  for (const char c : text)  // one comparison for the common bytes above '"'
+    if (static_cast<unsigned char>(c) <= '"' && (c == '\t' || c == '\n' || c == '\r' || c == '"'))
+      return true;
+  return false;
 }
 
 void putField(std::string_view text) {
@@ -44,6 +47,20 @@ class Input {
   int get() {
     if (pos_ == len_ && !fill()) return -1;
     return static_cast<unsigned char>(buf_[pos_++]);
+  }
+  // Appends the bytes up to the next tab or line feed to text and returns that byte, consumed;
+  // -1 at the end. Whole runs at a time: most fields need no look at each byte.
+  int appendRun(std::string& text) {
+    for (;;) {
+      if (pos_ == len_ && !fill()) return -1;
+      const char* from = buf_.data() + pos_;
+      const size_t n = len_ - pos_;
+      size_t k = 0;
+      while (k < n && from[k] != '\t' && from[k] != '\n') ++k;
+      text.append(from, k);
+      pos_ += k;
+      if (k < n) return static_cast<unsigned char>(buf_[pos_++]);
+    }
   }
   int peek() {
     if (pos_ == len_ && !fill()) return -1;
@@ -101,9 +118,9 @@ ReadResult readRecord(Input& in, const std::string& fileName, int32_t& line, Rec
         return ReadResult::error;
       }
     } else {
-      while (c != '\t' && c != '\n' && c >= 0) {
+      if (c != '\t' && c != '\n' && c >= 0) {
         text += static_cast<char>(c);
-        c = in.get();
+        c = in.appendRun(text);
       }
       if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
     }
@@ -112,7 +129,9 @@ ReadResult readRecord(Input& in, const std::string& fileName, int32_t& line, Rec
   }
 }
 
-NameNum nameOf(std::string& text, const std::string& fileName, int32_t line) {
+// Turns a field into the text of its name: cut at a zero byte, a long text stored as a long
+// string and named "$STR_<k>".
+void toNameText(std::string& text, const std::string& fileName, int32_t line) {
   const size_t zero = text.find('\0');
   if (zero != std::string::npos) {
     std::cerr << "***Error: [" << fileName << ":" << line
@@ -122,9 +141,8 @@ NameNum nameOf(std::string& text, const std::string& fileName, int32_t line) {
   if (static_cast<int32_t>(text.size()) >= TAScan::maxLengthBeforeRope) {
     const int32_t k =
         RopePool::AllocAndStore(text.c_str(), static_cast<int32_t>(text.size()) + 1, 0);
-    return nameTab::nameNum("$STR_" + std::to_string(k));
+    text = "$STR_" + std::to_string(k);
   }
-  return nameTab::nameNum(text);
 }
 }  // namespace
 
@@ -183,6 +201,20 @@ int32_t ParseTSV(std::FILE* f, const std::string& fileName, TAParse::InsertProc 
   int32_t line = 1, count = 0;
   Record r;
   bool header = true;
+  // Triples are named a batch at a time: the lookups of neighbouring names overlap in memory,
+  // the same numbers in the same order as one name after the other.
+  constexpr int32_t batch = 4096;
+  std::vector<std::string> texts(3 * batch);
+  std::vector<std::string_view> views(3 * batch);
+  std::vector<NameNum> nums(3 * batch);
+  int32_t pending = 0;
+  auto flush = [&] {
+    for (int32_t i = 0; i < 3 * pending; ++i) views[i] = texts[i];
+    nameTab::nameNums(views.data(), 3 * pending, nums.data());
+    for (int32_t k = 0; k < pending; ++k) insert(nums[3 * k + 1], nums[3 * k], nums[3 * k + 2]);
+    count += pending;
+    pending = 0;
+  };
   for (;;) {
     const ReadResult got = readRecord(in, fileName, line, r);
     if (got != ReadResult::record) break;
@@ -197,12 +229,13 @@ int32_t ParseTSV(std::FILE* f, const std::string& fileName, TAParse::InsertProc 
       header = false;
       continue;
     }
-    const NameNum rel = nameOf(r.fields[0], fileName, r.line);
-    const NameNum src = nameOf(r.fields[1], fileName, r.line);
-    const NameNum trg = nameOf(r.fields[2], fileName, r.line);
-    insert(src, rel, trg);
-    ++count;
+    for (int32_t j = 0; j < 3; ++j) {
+      toNameText(r.fields[j], fileName, r.line);
+      std::swap(texts[3 * pending + j], r.fields[j]);
+    }
+    if (++pending == batch) flush();
   }
+  flush();
   return count;
 }
 }  // namespace Tsv
