@@ -412,8 +412,9 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   using R = CommandResult;
   // Every command that writes a file (the help menu can), refused when sandboxed.
   if (Globals::sandboxed() &&
-      Text::isOneOf(w, {"putdb", "oputdb", "relToFile", "appendRelToFile", "putset", "putta",
-                        "oputta", "puttac", "puttoc", "?"})) {
+      Text::isOneOf(w,
+                    {"putdb", "oputdb", "relToFile", "appendRelToFile", "putset", "putta", "oputta",
+                     "puttac", "puttoc", "putdot", "putdotset", "putdottree", "puttsv", "?"})) {
     std::cerr << "***Error: '" << w << "' is refused in the sandbox\n";
     return R::done;
   }
@@ -463,6 +464,7 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "putta" && n == 2) return putta(evalSTRING(t[2], false)), R::done;
   if (w == "puttac" && n == 2) return puttac(evalSTRING(t[2], false)), R::done;
   if (w == "gettac" && n == 2) return gettac(evalSTRING(t[2], false)), R::done;
+  if (pictureOrTableCommand(t, n)) return R::done;  // putdot*, puttsv, gettsv, addtsv
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
   if (renameCommand(t, n)) return R::done;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "eval/values.h"
 #include "factbase/nametab.h"
 
 namespace KalcModule {
@@ -31,4 +32,8 @@ void gettac(const std::string& file);
 // otacmds.cpp: ogetta (clear first, then duplicates removed), oaddta and oputta with the file
 // name evaluated.
 void olderTACommand(const std::string& word, const std::string& file);
+// dotcmds.cpp: pictures and tables for other programs: putdot R F, putdotset S F and
+// putdottree E F (Graphviz DOT), puttsv F, puttsv R F, gettsv F and addtsv F (tab-separated
+// triples). True when the line was one of them and has been run.
+bool pictureOrTableCommand(const TokenArray& t, int32_t n);
 }  // namespace KalcModule
