@@ -638,7 +638,7 @@ void resolveNames() {
           r.key = key[j];
           r.name = -i;
           r.len = static_cast<uint8_t>(v.size());
-          std::memcpy(r.text, v.data(), v.size());
+          if (!v.empty()) std::memcpy(r.text, v.data(), v.size());  // "" may have no storage
         }
       }
       deferred.misses.push_back(i);
