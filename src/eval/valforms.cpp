@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "eval/asgnop.h"
@@ -102,8 +104,21 @@ void sysexec2Form(Form& f) {
   if (fd >= 0) {
     if (runInto(cmd, fd) && lseek(fd, 0, SEEK_SET) == 0) {
       read = true;
-      char c = 0;
-      while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+      // One character beyond the limit is enough for keepStringSize to warn and cut: the rest
+      // of a long line is neither read nor kept.
+      const size_t wanted = static_cast<size_t>(strSize) + 1;
+      char block[4096];
+      bool lineEnded = false;
+      while (!lineEnded && line.size() < wanted) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        const char* end =
+            static_cast<const char*>(std::memchr(block, '\n', static_cast<size_t>(got)));
+        lineEnded = end != nullptr;
+        const size_t take = lineEnded ? static_cast<size_t>(end - block) : static_cast<size_t>(got);
+        line.append(block, std::min(take, wanted - line.size()));
+      }
     }
     close(fd);
     unlink(path.c_str());

@@ -267,10 +267,11 @@ void nameNums(const std::string_view* texts, int32_t n, NameNum* out) {
     }
     for (int32_t i = 0; i < m; ++i) {
       const NameNum k = candidate[i];
-      out[base + i] =
-          k != 0 && std::memcmp(nameStorage::at(state.nameIndex[k]), t[i].data(), t[i].size()) == 0
-              ? k
-              : nameNumHashed(t[i], h[i]);
+      out[base + i] = k != 0 && (t[i].empty() ||  // "" may have no storage to compare from
+                                 std::memcmp(nameStorage::at(state.nameIndex[k]), t[i].data(),
+                                             t[i].size()) == 0)
+                          ? k
+                          : nameNumHashed(t[i], h[i]);
     }
   }
 }

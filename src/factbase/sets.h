@@ -97,6 +97,8 @@ void putSet(std::ostream& out, SetHandle s);
 // The quoted form of a name (also used by the older writers), with its messages for over-long
 // names.
 std::string quotedForm(std::string_view name);
+// Replaces file by the set's elements, one a line (safeFile: a failed write, reported as
+// "***Error: Cannot write file '<F>' to output set", leaves the old file).
 void setToFile(const std::string& file, SetHandle s);
 void fileToSet(const std::string& file, SetHandle s);
 void getSet(std::istream& in, SetHandle s);

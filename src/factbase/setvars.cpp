@@ -3,9 +3,11 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "factbase/globals.h"
 #include "factbase/quoting.h"
+#include "factbase/safefile.h"
 #include "factbase/sets.h"
 
 namespace {
@@ -238,12 +240,16 @@ void getSet(std::istream& in, SetHandle s) {
 }
 
 void setToFile(const std::string& file, SetHandle s) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  safeFile::Output out;
+  if (!safeFile::open(file, out)) {
     std::cerr << "***Error: Cannot open file '" << file << "' to output set\n";
     return;
   }
-  putSet(out, s);
+  std::ostringstream text;
+  putSet(text, s);
+  const std::string& bytes = text.str();
+  if (!safeFile::finish(out, safeFile::write(out, bytes.data(), bytes.size())))
+    std::cerr << "***Error: Cannot write file '" << file << "' to output set\n";
 }
 
 void fileToSet(const std::string& file, SetHandle s) {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "factbase/nametab.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
+#include "factbase/safefile.h"
 #include "factbase/storage.h"
 #include "relops/relops.h"
 
@@ -168,36 +168,11 @@ bool readLongStrings(Source& in, std::vector<std::string>& texts, std::string& m
 
 namespace KalcModule {
 TACWrite writeTAC(const std::string& target) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // Writing through a link writes its file; a folder is no file to write.
-  fs::path path(target);
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    path = fs::canonical(path, ec);
-    if (ec) return TACWrite::openFailed;  // a dangling link
-  }
-  const fs::file_type type = fs::status(path, ec).type();
-  if (type == fs::file_type::directory) return TACWrite::openFailed;
-  if (type != fs::file_type::not_found && type != fs::file_type::regular) {
-    // A device or a pipe is written where it is: renaming a file over it would replace it.
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return TACWrite::openFailed;
-    const bool ok = writeAll(f) && std::fflush(f) == 0;
-    return std::fclose(f) == 0 && ok ? TACWrite::written : TACWrite::writeFailed;
-  }
-  const fs::path temp =
-      path.parent_path() / ("." + path.filename().string() + ".tac-" + std::to_string(::getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return TACWrite::openFailed;
-  bool ok = writeAll(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::remove(temp.c_str());
-    return TACWrite::writeFailed;
-  }
-  return TACWrite::written;
+  safeFile::Output out;
+  if (!safeFile::open(target, out)) return TACWrite::openFailed;
+  std::FILE* f = safeFile::stream(out);
+  const bool ok = f != nullptr && writeAll(f);
+  return safeFile::finish(out, ok) ? TACWrite::written : TACWrite::writeFailed;
 }
 
 bool readTAC(std::FILE* f, TACRead& result) {

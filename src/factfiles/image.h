@@ -14,8 +14,7 @@
 namespace KalcModule {
 enum class TACWrite { written, openFailed, writeFailed };
 
-// Writes the image of the whole fact base to target. The bytes go to a new file beside target
-// that is renamed over it only once every byte is written and flushed, so target is either
+// Writes the image of the whole fact base to target, through safeFile: target is either
 // untouched or the complete image. A target that is a device or a pipe is written directly.
 // openFailed: the file could not be created (no such folder, no permission, target is a folder);
 // writeFailed: a write, flush, close or the rename failed.

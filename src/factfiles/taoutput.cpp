@@ -12,6 +12,7 @@
 #include "factbase/globals.h"
 #include "factbase/quoting.h"
 #include "factbase/ropepool.h"
+#include "factbase/safefile.h"
 
 namespace {
 const char* const noFile = "$$ no such file $$";
@@ -22,6 +23,7 @@ const char escapePairs[] = "\\n\\t\\f\\r\\e\\d\\\"\\\\";
 
 struct {
   int fileNo = -1;
+  safeFile::Output out;  // the file behind fileNo, unless it is standard error
   std::string fileName = noFile;
   int32_t IOCursor = -1;  // next free position; below 1 while no output is open
   unsigned char* buf = nullptr;
@@ -31,31 +33,30 @@ struct {
 
 // Writes buf[1 .. n]; false when the stream took fewer bytes.
 bool writeBuffer(int32_t n) {
-  if (state.fileNo == standardError) std::cerr.flush();
-  const unsigned char* p = state.buf + 1;
-  size_t left = static_cast<size_t>(n);
-  while (left > 0) {
-    const ssize_t put = ::write(state.fileNo, p, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    left -= static_cast<size_t>(put);
+  if (state.fileNo == standardError) {
+    std::cerr.flush();
+    safeFile::Output err;
+    err.fd = standardError;
+    return safeFile::write(err, state.buf + 1, static_cast<size_t>(n));
   }
-  return true;
+  return safeFile::write(state.out, state.buf + 1, static_cast<size_t>(n));
 }
 
-void closeOutput() {
-  if (state.fileNo >= 0 && state.fileNo != standardError) ::close(state.fileNo);
+// Closes the output; a file is put in place only when ok and its close succeeds (else the file
+// it would replace stays as it was). False when the data did not reach its file.
+bool closeOutput(bool ok) {
+  if (state.fileNo >= 0 && state.fileNo != standardError) ok = safeFile::finish(state.out, ok);
   state.fileNo = -1;
   state.fileName = noFile;
   state.IOCursor = -1;
+  return ok;
 }
 
 // The buffer is full: write its 1,000,000 bytes and start again at 1.
 void flushFull() {
   if (!writeBuffer(TAOutput::outputBlock)) {
     std::cerr << "***Error: Failure in writing TA/RSF file: '" << state.fileName << "'\n";
-    closeOutput();
+    closeOutput(false);
     Globals::stop(255);
   }
   state.IOCursor = 1;
@@ -146,16 +147,16 @@ void init() {
 
 bool outputOpen(const std::string& fileName) {
   init();
+  closeOutput(false);  // what a writer cut short by an error left open is not put in place
   if (fileName == "/dev/stdoutput" || fileName == "stdOutput") {
     state.fileNo = standardError;
   } else {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      std::cerr << "***Error: Sorry, can't open file: '" << fileName << "' ( file number = " << fd
+    if (!safeFile::open(fileName, state.out)) {
+      std::cerr << "***Error: Sorry, can't open file: '" << fileName << "' ( file number = " << -1
                 << " )\n";
       return false;
     }
-    state.fileNo = fd;
+    state.fileNo = state.out.fd;
   }
   state.fileName = fileName;
   state.IOCursor = 1;
@@ -191,24 +192,23 @@ void outputPart(std::string_view s) {
     putBytes(s.data(), s.size());
 }
 
-void outputClose() {
-  if (state.IOCursor > 1 && !writeBuffer(state.IOCursor - 1))
-    std::cerr << "***Error: Failure in writing TA/RSF file: '" << state.fileName << "'\n";
-  closeOutput();
+bool outputClose() {
+  const std::string name = state.fileName;
+  const bool ok = closeOutput(state.IOCursor <= 1 || writeBuffer(state.IOCursor - 1));
+  if (!ok) std::cerr << "***Error: Failure in writing TA/RSF file: '" << name << "'\n";
+  return ok;
 }
 
 bool outputRSF(const std::string& fileName) {
   if (!outputOpen(fileName)) return false;
   writeRSF(0);
-  outputClose();
-  return true;
+  return outputClose();
 }
 
 bool relToFile(const std::string& fileName, NameNum relation) {
   if (!outputOpen(fileName)) return false;
   if (relation != 0) writeRSF(relation);
-  outputClose();
-  return true;
+  return outputClose();
 }
 
 bool needsQuote(unsigned char c) {

@@ -15,7 +15,7 @@ void init();
 // Opens the output: "/dev/stdoutput" and "stdOutput" are the standard error stream (never
 // closed here); any other name is created or emptied. A failed open writes
 // "***Error: Sorry, can't open file: '<F>' ( file number = <N> )" on standard error and gives
-// false; nothing is written then.
+// false; nothing is written then. A file is replaced only by outputClose (safeFile).
 bool outputOpen(const std::string& fileName);
 // Puts bytes into the buffer; a full buffer is written first. A failed write there writes
 // "***Error: Failure in writing TA/RSF file: '<F>'" and ends the program (Globals::stop(255)).
@@ -32,11 +32,12 @@ void outputText(std::string_view text);
 // written as it stands. For the parts of lists and edges, which are names, not long strings.
 void outputPart(std::string_view text);
 // Writes what is left in the buffer (a failed write is reported and the command goes on) and
-// closes the output.
-void outputClose();
+// closes the output. A file is written beside its target and put in its place only here, once
+// every write and the close succeeded; a failure leaves the old file as it was. False then.
+bool outputClose();
 
 // The whole tuple table as RSF: one "relation<TAB>source<TAB>target" line per tuple, in table
-// order. False when the file could not be opened.
+// order. False when the file could not be opened or written.
 bool outputRSF(const std::string& fileName);
 // The tuples of one relation only, in the same form.
 bool relToFile(const std::string& fileName, NameNum relation);
@@ -57,7 +58,7 @@ AttributeCounts threadRelsForTAOutput();
 // Writes the whole tuple table as TA: SCHEME TUPLE, SCHEME ATTRIBUTE, FACT TUPLE, FACT ATTRIBUTE,
 // each only when it has tuples, the prefixes the reader adds taken off again, relation
 // entities, edges and lists written in parentheses, the attributes of an entity in one block
-// where its first one stands. False when the file could not be opened.
+// where its first one stands. False when the file could not be opened or written.
 bool outputTA(const std::string& fileName);
 
 // The quoting tables: the 16 characters that make a name quoted, and for the eight escaped ones

@@ -76,7 +76,8 @@ constexpr size_t recentMaxLength = sizeof(RecentName::text);
 inline uint64_t recentKey(std::string_view t) {
   uint64_t a = 0, b = 0;
   const size_t n = t.size();
-  std::memcpy(&a, t.data(), n < 8 ? n : 8);
+  // An empty text may have no storage at all: copying from its null pointer is undefined.
+  if (n > 0) std::memcpy(&a, t.data(), n < 8 ? n : 8);
   if (n > 8) std::memcpy(&b, t.data() + n - 8, 8);
   const uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ n;
   return (h ^ (h >> 29)) | 1;
@@ -639,7 +640,7 @@ void resolveNames() {
           r.key = key[j];
           r.name = -i;
           r.len = static_cast<uint8_t>(v.size());
-          std::memcpy(r.text, v.data(), v.size());
+          if (!v.empty()) std::memcpy(r.text, v.data(), v.size());  // "" may have no storage
         }
       }
       deferred.misses.push_back(i);

@@ -300,7 +300,6 @@ bool outputTA(const std::string& fileName) {
   if (counts.scheme > 0) attributeBlocks(true, kinds);
   if (heads.INSTANCEHead != 0 || heads.ContainHead != 0 || heads.FactTupleHead != 0) factTuples();
   if (counts.fact > 0) attributeBlocks(false, kinds);
-  outputClose();
-  return true;
+  return outputClose();
 }
 }  // namespace TAOutput

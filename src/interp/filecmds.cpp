@@ -67,8 +67,7 @@ void oputdb(const std::string& file) {
     return;
   }
   oldRSF::writeTuples(fileControl::file(stream));
-  fileControl::closeFile(stream, file);
-  if (Globals::verbal())
+  if (fileControl::closeFile(stream, file) && Globals::verbal())
     std::cout << "Wrote " << Globals::DBSize() << " tuples into file " << file << "\n";
 }
 }  // namespace KalcModule

@@ -5,58 +5,79 @@
 #include <iostream>
 #include <vector>
 
+#include "factbase/safefile.h"
+
 namespace {
 const char* const noFile = "$$$$";
 
 struct {
   std::string lastFileName = noFile;
   std::vector<std::FILE*> streams{nullptr};  // stream numbers are positions 1 ..
+  std::vector<safeFile::Output> outputs{1};  // for streams that write, what closing completes
 } state;
 
-int openAs(const std::string& name, const char* modeWord, const char* mode) {
+enum class Use { read, replace, append };
+
+int openAs(const std::string& name, const char* modeWord, const char* mode, Use use) {
   if (state.lastFileName != noFile)
     std::cerr << "***Double open: " << state.lastFileName << " then " << name << "\n";
-  std::FILE* f = std::fopen(name.c_str(), mode);
+  safeFile::Output out;
+  std::FILE* f = nullptr;
+  if (use == Use::read)
+    f = std::fopen(name.c_str(), mode);
+  else if (safeFile::open(name, out, use == Use::append) && (f = safeFile::stream(out)) == nullptr)
+    safeFile::finish(out, false);
   if (f == nullptr) {
     std::cerr << "*** Open '" << modeWord << "' fails for '" << name << "'\n";
     return -1;
   }
   state.lastFileName = name;
-  for (size_t i = 1; i < state.streams.size(); ++i)
-    if (state.streams[i] == nullptr) {
-      state.streams[i] = f;
-      return static_cast<int>(i);
-    }
-  state.streams.push_back(f);
-  return static_cast<int>(state.streams.size()) - 1;
+  size_t i = 1;
+  while (i < state.streams.size() && state.streams[i] != nullptr) ++i;
+  if (i == state.streams.size()) {
+    state.streams.push_back(nullptr);
+    state.outputs.emplace_back();
+  }
+  state.streams[i] = f;
+  state.outputs[i] = std::move(out);
+  return static_cast<int>(i);
 }
 }  // namespace
 
 namespace fileControl {
 void init() {}
 
-int openForGet(const std::string& name) { return openAs(name, "get", "r"); }
-int openForRead(const std::string& name) { return openAs(name, "read", "rb"); }
-int openForPut(const std::string& name) { return openAs(name, "put", "w"); }
-int openForWrite(const std::string& name) { return openAs(name, "write", "wb"); }
-// "a" positions every write at the end of the file.
-int openForAppend(const std::string& name) { return openAs(name, "append", "a"); }
+int openForGet(const std::string& name) { return openAs(name, "get", "r", Use::read); }
+int openForRead(const std::string& name) { return openAs(name, "read", "rb", Use::read); }
+int openForPut(const std::string& name) { return openAs(name, "put", "w", Use::replace); }
+int openForWrite(const std::string& name) { return openAs(name, "write", "wb", Use::replace); }
+// Every write lands at the end of the file.
+int openForAppend(const std::string& name) { return openAs(name, "append", "a", Use::append); }
 
 std::FILE* file(int stream) {
   if (stream < 1 || stream >= static_cast<int>(state.streams.size())) return nullptr;
   return state.streams[stream];
 }
 
-void closeFile(int stream, const std::string& name) {
+bool closeFile(int stream, const std::string& name) {
   if (name != state.lastFileName)
     std::cerr << "*** Warning: last opened " << state.lastFileName << " but closing " << name
               << "\n";
   std::FILE* f = file(stream);
+  bool ok = true;
   if (f != nullptr) {
-    if (std::fclose(f) != 0) std::cerr << "***Error Close fails: " << errno << "\n";
+    safeFile::Output& out = state.outputs[stream];
+    if (out.file != nullptr) {
+      ok = safeFile::finish(out);
+      if (!ok) std::cerr << "***Error Close fails: " << out.error << "\n";
+    } else if (std::fclose(f) != 0) {
+      ok = false;
+      std::cerr << "***Error Close fails: " << errno << "\n";
+    }
     state.streams[stream] = nullptr;
   }
   state.lastFileName = noFile;
+  return ok;
 }
 
 const std::string& lastFileName() { return state.lastFileName; }

@@ -11,11 +11,15 @@ void init();
 // "*** Open '<mode>' fails for '<F>'").
 int openForGet(const std::string& name);     // reading text
 int openForRead(const std::string& name);    // reading raw bytes
-int openForPut(const std::string& name);     // writing text, created or emptied
-int openForWrite(const std::string& name);   // writing raw bytes, created or emptied
+// Put and write replace a regular file only when it is closed (safeFile): until then the old
+// file stays, and a failed write or close leaves it as it was.
+int openForPut(const std::string& name);     // writing text, created or replaced
+int openForWrite(const std::string& name);   // writing raw bytes, created or replaced
 int openForAppend(const std::string& name);  // writing at the end, created when missing
 // The open file behind a stream number.
 std::FILE* file(int stream);
-void closeFile(int stream, const std::string& name);
+// Closes the stream. A failed write or close is reported ("***Error Close fails: <N>") and
+// gives false.
+bool closeFile(int stream, const std::string& name);
 const std::string& lastFileName();
 }  // namespace fileControl

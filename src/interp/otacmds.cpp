@@ -22,6 +22,12 @@ struct DataFile {
   ~DataFile() {
     if (stream >= 1) fileControl::closeFile(stream, name);
   }
+  // Closes now; false when a write or the close failed (reported).
+  bool close() {
+    const bool ok = fileControl::closeFile(stream, name);
+    stream = 0;
+    return ok;
+  }
 };
 }  // namespace
 
@@ -43,7 +49,7 @@ void oldgetta(const std::string& file, bool clearFirst) {
 void oldputta(const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting TA: " << file << "\n";
   {
-    const DataFile out{fileControl::openForWrite(file), file};
+    DataFile out{fileControl::openForWrite(file), file};
     if (out.stream < 1) {
       std::cout << "Sorry, can't output file " << file << "\n";
       return;
@@ -56,6 +62,7 @@ void oldputta(const std::string& file) {
     putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
     putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
     putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
+    if (!out.close()) return;
   }
   if (Globals::verbal())
     std::cout << "Wrote " << Globals::DBSize() << " tuples lines for TA into file " << file << "\n";
