@@ -15,6 +15,7 @@
 #include "factbase/sets.h"
 #include "factbase/text.h"
 #include "interp/filecmds.h"
+#include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/params.h"
 #include "relops/relops.h"
@@ -455,6 +456,7 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (w == "gettac" && n == 2) return gettac(evalSTRING(t[2], false)), R::done;
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
+  if (w == "exitstatus" && n == 2) return exitstatusCommand(ending, t);  // frontdoor.cpp
   if (renameCommand(t, n)) return R::done;
   if (w == "put") return put(t, n), R::done;
   if (w == "?") return putHelp(), R::done;
