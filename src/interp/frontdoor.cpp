@@ -31,8 +31,7 @@ std::string usageText() {
          "with status N: a script can fail a build when a check finds something.\n"
          "\n"
          "Exit status: 0 a normal end; 1 the script cannot be opened, or --strict met an error\n"
-         "message; N after exitstatus N; 255 a fatal error (out of memory, end of input inside\n"
-         "an interactive statement).\n"
+         "message; N after exitstatus N; 255 a fatal error (a full table, no memory).\n"
          "\n"
          "The language: type '?' at the prompt, or see the manual page kalc(1).\n";
 }
