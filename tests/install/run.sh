@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Usage: run.sh SOURCE_DIR BUILD_DIR. Runs `make install` with PREFIX set to a scratch folder
-# (on the given, already built build folder) and checks that the program and the manual page land
+# on the given build folder and checks that the program and the manual page land
 # under it, and nothing outside bin/ and share/man/man1/.
 set -u
 src=$1
@@ -9,7 +9,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalc-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL install: $*"; exit 1; }
 
-make -s -C "$src" install BUILD="$build" PREFIX="$scratch/usr" JOBS=1 > "$scratch/log" 2>&1 ||
+# -o build: the build folder is the one CTest runs from, already built; its configuration (a
+# sanitizer build, another compiler) must not be touched while the tests run.
+make -s -C "$src" -o build install BUILD="$build" PREFIX="$scratch/usr" > "$scratch/log" 2>&1 ||
   { cat "$scratch/log"; fail "make install failed"; }
 [ -x "$scratch/usr/bin/kalc" ] || fail "no executable $scratch/usr/bin/kalc"
 [ -f "$scratch/usr/share/man/man1/kalc.1" ] || fail "no manual page share/man/man1/kalc.1"
