@@ -2,6 +2,8 @@
 # `make run` and `make test` work from a clean clone; see README.md.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# make install: the program to $(PREFIX)/bin, the manual page to $(PREFIX)/share/man/man1.
+PREFIX ?= /usr/local
 
 # A compiler named in CXX (CXX=clang++ make test) is handed to CMake; a clang build gets folders
 # of its own (build-clang, build-clang-asan), so it never reuses a build configured for g++.
@@ -22,7 +24,7 @@ CTEST = GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --sc
         -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
-        bench-relops bench-tree clean build-fuzz fuzz
+        bench-relops bench-tree clean build-fuzz fuzz install
 
 all: build
 
@@ -33,6 +35,9 @@ build:
 build-asan:
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKALC_SANITIZE=ON $(CMAKE_CXX)
 	cmake --build $(BUILD)-asan -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 run: build
 	cd examples && ../$(BUILD)/kalc demo.kalc

@@ -9,6 +9,7 @@
 #include "factbase/interrupt.h"
 #include "interp/filemgr.h"
 #include "interp/kalcmod_internal.h"
+#include "interp/runstatus.h"
 
 namespace {
 std::chrono::steady_clock::time_point lineStart;
@@ -107,6 +108,11 @@ void commandLoop(const std::string& currentFile, int source, std::string& ending
           std::cerr << "\n";
         }
       }
+    }
+    // exitstatus, or --strict after an error message: unwind every level like quit.
+    if (RunStatus::stopRequested()) {
+      ending = "quit";
+      return;
     }
 #ifndef NDEBUG
     // Debug builds (the sanitizer test run) check after every line that the per-relation tuple

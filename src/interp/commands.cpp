@@ -16,6 +16,7 @@
 #include "factbase/sets.h"
 #include "factbase/text.h"
 #include "interp/filecmds.h"
+#include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/params.h"
 #include "relops/relops.h"
@@ -467,6 +468,7 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
   if (pictureOrTableCommand(t, n)) return R::done;  // putdot*, puttsv, gettsv, addtsv
   if (w == "listdb" && n == 1) return listdb(), R::done;
   if (w == "exec" && n >= 2) return exec(currentFile, ending, t, n);
+  if (w == "exitstatus" && n == 2) return exitstatusCommand(ending, t);  // frontdoor.cpp
   if (renameCommand(t, n)) return R::done;
   if (w == "put") return put(t, n), R::done;
   if (w == "?") return putHelp(), R::done;

@@ -28,10 +28,12 @@
 #include "interp/evalreg.h"
 #include "interp/filectl.h"
 #include "interp/filemgr.h"
+#include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/lineedit.h"
 #include "interp/msgwriter.h"
 #include "interp/params.h"
+#include "interp/runstatus.h"
 #include "query/query.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
@@ -140,6 +142,12 @@ int Main(int argc, char** argv) {
     init();
     Query::setQueryTempNo(0);
     Interrupt::install();
+    if (argc == 2 && frontDoorOption(argv[1])) return 0;
+    if (argc >= 2 && std::string(argv[1]) == "--strict") {  // the rest is an ordinary command line
+      RunStatus::setStrict();
+      --argc;
+      ++argv;
+    }
     if (argc == 2 && std::string(argv[1]) == "-help")
       putAllOfHelpToFile("kalc-help");
     else if (argc >= 2)
@@ -154,7 +162,8 @@ int Main(int argc, char** argv) {
     std::cout.flush();
     return 255;
   }
-  return 0;
+  std::cout.flush();
+  return RunStatus::exitStatus();
 }
 
 void EvalExpression(const std::string& text) {
@@ -197,6 +206,7 @@ void RunKalcScript(int argc, char** argv) {
   std::string name = argc > 1 ? argv[1] : "";
   if (name.empty()) {
     std::cerr << "***Error [Kalc]: Null arg 0\n";
+    RunStatus::setFailure(1);
     return;
   }
   if (name[0] != '/' && name[0] != '.') name = libraryLookup(name);
@@ -211,6 +221,7 @@ void RunKalcScript(int argc, char** argv) {
   std::string ending;
   execKalcFile(driverFileName(), name, ok, ending);
   params::popParamList();
+  if (!ok) RunStatus::setFailure(1);  // a script that never ran is no success
 }
 
 void RunInteractiveKalc() {
@@ -249,6 +260,7 @@ void externalKalcDriver() {
       Query::handleQuery();
     else
       RunPromptLine([&] { RegisterThenRunCommand(line, MsgWriter::msgWriter); });
+    if (RunStatus::stopRequested()) return;  // exitstatus, or --strict after an error
   }
 }
 }  // namespace KalcModule

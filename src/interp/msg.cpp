@@ -4,6 +4,8 @@
 #include <array>
 #include <iostream>
 
+#include "interp/runstatus.h"
+
 namespace {
 const std::array<std::string, 5> prefixes = {
     "", "@@@Error [Kalc]: ", "@@@Warning [Kalc]: ", "@@@Info [Kalc]: ", ""};
@@ -12,7 +14,10 @@ struct {
   bool hostWriter = false;  // a host registered its own writer
 } state;
 
-void send(int kind, int position, const std::string& text) { state.writer(kind, position, text); }
+void send(int kind, int position, const std::string& text) {
+  if (kind == 1) RunStatus::noteError();  // --strict stops on these as on standard error's
+  state.writer(kind, position, text);
+}
 }  // namespace
 
 namespace Msg {

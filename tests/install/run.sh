@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Usage: run.sh SOURCE_DIR BUILD_DIR. Runs `make install` with PREFIX set to a scratch folder
+# on the given build folder and checks that the program and the manual page land
+# under it, and nothing outside bin/ and share/man/man1/.
+set -u
+src=$1
+build=$2
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalc-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL install: $*"; exit 1; }
+
+# -o build: the build folder is the one CTest runs from, already built; its configuration (a
+# sanitizer build, another compiler) must not be touched while the tests run.
+make -s -C "$src" -o build install BUILD="$build" PREFIX="$scratch/usr" > "$scratch/log" 2>&1 ||
+  { cat "$scratch/log"; fail "make install failed"; }
+[ -x "$scratch/usr/bin/kalc" ] || fail "no executable $scratch/usr/bin/kalc"
+[ -f "$scratch/usr/share/man/man1/kalc.1" ] || fail "no manual page share/man/man1/kalc.1"
+cmp -s "$src/doc/kalc.1" "$scratch/usr/share/man/man1/kalc.1" || fail "kalc.1 differs from doc/"
+extra=$(cd "$scratch/usr" && find . -type f ! -path ./bin/kalc ! -path ./share/man/man1/kalc.1)
+[ -z "$extra" ] || fail "unexpected files installed: $extra"
+[ "$("$scratch/usr/bin/kalc" --version)" = "kalc version 95" ] ||
+  fail "the installed program does not answer --version"
+# The page must be well-formed roff: man's formatter reports no warnings for it.
+if command -v groff > /dev/null; then
+  warnings=$(groff -man -Tutf8 -ww -z "$scratch/usr/share/man/man1/kalc.1" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about kalc.1: $warnings"
+fi
+echo "install: passed"
