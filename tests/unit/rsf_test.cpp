@@ -1,12 +1,7 @@
 // Unit tests of RSF reading and writing: the name-writing rule and the output blocks, the older
 // writer's quoting, putdb/getdb round trips of generated awkward names, the order in which names
 // are made, and reading damaged input.
-#include "interp/filecmds.h"
-
 #include <gtest/gtest.h>
-
-#include "factbase/facts.h"
-#include "factbase/sets.h"
 
 #include <algorithm>
 #include <random>
@@ -14,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
+#include "factbase/sets.h"
 #include "factfiles/taoutput.h"
 #include "factfiles/tascan.h"
+#include "interp/filecmds.h"
 #include "interp/kalcmod.h"
 #include "relops/relops.h"
 #include "scan_helpers.h"
@@ -32,38 +30,7 @@ std::string slowWrittenForm(const std::string& s) {
   bool quote = s.empty() || s.rfind("//", 0) == 0;
   for (char c : s) quote = quote || special.find(c) != std::string::npos;
   if (!quote) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case 27:
-        out += "\\e";
-        break;
-      case 127:
-        out += "\\d";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "\"";
+  return scantest::escapedInQuotes(s);
 }
 
 // What outputName writes for a name.

@@ -262,4 +262,39 @@ std::string randomLexicalText(std::mt19937& gen, size_t bytes) {
   }
   return s;
 }
+std::string escapedInQuotes(const std::string& s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case 27:
+        out += "\\e";
+        break;
+      case 127:
+        out += "\\d";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace scantest

@@ -65,4 +65,7 @@ RefScan referenceScan(const std::string& s);
 // 127, quoted strings with every escape, comments, one-character tokens, backslashes in and
 // after words, CR LF, LF and FF line ends, zero bytes and the odd long word. No byte 26.
 std::string randomLexicalText(std::mt19937& gen, size_t bytes);
+// s in double quotes with the eight two-character escapes (line feed, tab, form feed, CR, escape,
+// delete, quote, backslash): the slow, obvious form of a quoted name.
+std::string escapedInQuotes(const std::string& s);
 }  // namespace scantest

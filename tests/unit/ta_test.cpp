@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/predef.h"
+#include "factbase/prefixes.h"
 #include "factbase/ropepool.h"
 #include "factfiles/taoutput.h"
-#include "factbase/facts.h"
-#include "factbase/prefixes.h"
 #include "factfiles/taparse.h"
 #include "interp/filecmds.h"
 #include "interp/kalcmod.h"
@@ -70,40 +70,7 @@ std::vector<TextTuple> tableMeanings() {
 }
 
 // Every name in double quotes, with the eight escapes: the reader takes any name so.
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case 27:
-        out += "\\e";
-        break;
-      case 127:
-        out += "\\d";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string quoted(const std::string& s) { return scantest::escapedInQuotes(s); }
 
 // A TA file made at random, with the tuples the mapping gives for it in file order, and after
 // each attribute block or tuple line the file's length (every tuple before it is complete).
