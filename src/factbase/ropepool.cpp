@@ -88,4 +88,9 @@ int32_t ropeNumberOf(std::string_view text) {
   if (text[5] == '0' || k < 1 || k > state.top) return 0;
   return k;
 }
+
+std::string_view fullText(std::string_view name) {
+  if (const int32_t k = ropeNumberOf(name)) return rope(k).text();
+  return name;
+}
 }  // namespace RopePool

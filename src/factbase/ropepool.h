@@ -35,4 +35,7 @@ void dump();
 // The long-string number named by text when text is "$STR_" followed by the decimal number of a
 // long string in use; 0 otherwise.
 int32_t ropeNumberOf(std::string_view text);
+// The whole text a name stands for: the long string's own text for a "$STR_<k>" name of a long
+// string in use, else the name itself.
+std::string_view fullText(std::string_view name);
 }  // namespace RopePool

@@ -12,12 +12,7 @@
 #include "factfiles/taoutput.h"
 
 namespace {
-// The whole text of a name: a long string's own text for its "$STR_<k>" name.
-std::string_view fullText(NameNum n) {
-  const std::string_view s = nameTab::numName(n);
-  if (const int32_t k = RopePool::ropeNumberOf(s)) return RopePool::rope(k).text();
-  return s;
-}
+std::string_view fullText(NameNum n) { return RopePool::fullText(nameTab::numName(n)); }
 
 // Whether Graphviz's angle-bracket ID can hold text: its brackets must nest, the outer pair
 // closing only at the end.

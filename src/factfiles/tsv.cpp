@@ -10,11 +10,7 @@
 #include "factfiles/tascan.h"
 
 namespace {
-std::string_view fullText(NameNum n) {
-  const std::string_view s = nameTab::numName(n);
-  if (const int32_t k = RopePool::ropeNumberOf(s)) return RopePool::rope(k).text();
-  return s;
-}
+std::string_view fullText(NameNum n) { return RopePool::fullText(nameTab::numName(n)); }
 
 bool needsQuotes(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return true;
