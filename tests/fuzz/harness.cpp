@@ -14,6 +14,7 @@
 #include "factbase/globals.h"
 #include "factbase/predef.h"
 #include "factfiles/tascan.h"
+#include "fresh_state.h"
 #include "interp/filemgr.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
@@ -77,21 +78,7 @@ std::string scratchFile(const std::string& name, const uint8_t* data, size_t siz
 
 void freshState() {
   quietStreams();
-  KalcModule::init();
-  KalcModule::resetAll();
-  nameTab::resetCapacityForTest();
-  Predef::Predef_Reset();
-  TAScan::Reset();
-  Globals::setVerbal(false);
-  Globals::setProgress(false);
-  Globals::setTiming(false);
-  Globals::setEchoCommands(false);
-  Globals::setDebugging(false);
-  Globals::setOptimize(true);
-  Globals::setSortChoice(Globals::SortChoice::pigeonSort);
-  while (!params::noLists()) params::popParamList();
-  fileMgr::ResetForTest();
-  Msg::RegisterMsgWriter(Msg::msgWriter);
+  unittest::freshState();
 }
 
 std::vector<Tuple> tuples() {
@@ -133,14 +120,13 @@ void expectSame(const char* target, const std::vector<Tuple>& before,
                 const std::vector<Tuple>& after) {
   if (before == after) return;
   std::ostringstream why;
-  why << "round trip changed the fact base: " << before.size() << " tuples, then "
-      << after.size();
+  why << "round trip changed the fact base: " << before.size() << " tuples, then " << after.size();
   for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
     if (before[i] != after[i]) {
       why << "; first difference at " << i + 1 << ": (" << std::get<0>(before[i]) << " "
           << std::get<1>(before[i]) << " " << std::get<2>(before[i]) << ") became ("
-          << std::get<0>(after[i]) << " " << std::get<1>(after[i]) << " "
-          << std::get<2>(after[i]) << ")";
+          << std::get<0>(after[i]) << " " << std::get<1>(after[i]) << " " << std::get<2>(after[i])
+          << ")";
       break;
     }
   fail(target, why.str());

@@ -1,8 +1,6 @@
-// The per-test reset and the test main that applies it to every test, so that no test sees what
-// an earlier one left, whatever the order (--gtest_shuffle).
+// The reset to the state of a kalc process that has just started, shared by the unit tests and
+// the fuzz targets.
 #include "fresh_state.h"
-
-#include <gtest/gtest.h>
 
 #include "factbase/globals.h"
 #include "factbase/nametab.h"
@@ -35,15 +33,3 @@ void freshState() {
   Msg::RegisterMsgWriter(Msg::msgWriter);
 }
 }  // namespace unittest
-
-namespace {
-class FreshStateBeforeEachTest : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { unittest::freshState(); }
-};
-}  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  testing::UnitTest::GetInstance()->listeners().Append(new FreshStateBeforeEachTest);
-  return RUN_ALL_TESTS();
-}
