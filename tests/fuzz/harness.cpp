@@ -26,7 +26,7 @@ namespace {
 // itself writes through stdio, which stays). KALC_FUZZ_VERBOSE=1 keeps the messages.
 struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
-} nullBuffer;
+};
 
 void quietStreams() {
   static bool done = false;
@@ -37,8 +37,10 @@ void quietStreams() {
   if (devNull >= 0) ::dup2(devNull, STDIN_FILENO), ::close(devNull);
   const char* verbose = std::getenv("KALC_FUZZ_VERBOSE");
   if (verbose != nullptr && *verbose == '1') return;
-  std::cout.rdbuf(&nullBuffer);
-  std::cerr.rdbuf(&nullBuffer);
+  // Never destroyed: the standard streams flush through it at exit, after static objects are gone.
+  auto* nullBuffer = new NullBuffer;
+  std::cout.rdbuf(nullBuffer);
+  std::cerr.rdbuf(nullBuffer);
 }
 
 void removeScratch() {
