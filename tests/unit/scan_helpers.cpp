@@ -297,4 +297,13 @@ std::string escapedInQuotes(const std::string& s) {
   return out + "\"";
 }
 
+std::string visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s)
+    if (c >= 32 && c < 127)
+      out += static_cast<char>(c);
+    else
+      out += "\\x" + std::to_string(c);
+  return out.size() > 80 ? out.substr(0, 80) + "...(" + std::to_string(s.size()) + ")" : out;
+}
 }  // namespace scantest

@@ -68,4 +68,6 @@ std::string randomLexicalText(std::mt19937& gen, size_t bytes);
 // s in double quotes with the eight two-character escapes (line feed, tab, form feed, CR, escape,
 // delete, quote, backslash): the slow, obvious form of a quoted name.
 std::string escapedInQuotes(const std::string& s);
+// s for a failure message: control and non-ASCII bytes as "\x<code>", cut after 80 characters.
+std::string visible(const std::string& s);
 }  // namespace scantest

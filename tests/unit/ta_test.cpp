@@ -47,18 +47,9 @@ std::string meaning(NameNum n) {
   return s;
 }
 
-std::string visible(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s)
-    if (c >= 32 && c < 127)
-      out += static_cast<char>(c);
-    else
-      out += "\\x" + std::to_string(c);
-  return out.size() > 80 ? out.substr(0, 80) + "...(" + std::to_string(s.size()) + ")" : out;
-}
-
 void PrintTo(const TextTuple& t, std::ostream* os) {
-  *os << "(" << visible(t.src) << " | " << visible(t.rel) << " | " << visible(t.trg) << ")";
+  *os << "(" << scantest::visible(t.src) << " | " << scantest::visible(t.rel) << " | "
+      << scantest::visible(t.trg) << ")";
 }
 
 std::vector<TextTuple> tableMeanings() {
