@@ -1,12 +1,15 @@
 // factbase/interrupt.cpp: the SIGINT flag and its poll.
 #include "factbase/interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
-volatile std::sig_atomic_t requested = 0;
+// Lock-free, so the signal handler may set it; atomic, so another thread may.
+std::atomic<int> requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onInterrupt(int) { requested = 1; }
+extern "C" void onInterrupt(int) { requested.store(1, std::memory_order_relaxed); }
 }  // namespace
 
 namespace Interrupt {
@@ -18,12 +21,13 @@ void install() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool pending() { return requested != 0; }
-void clear() { requested = 0; }
+bool pending() { return requested.load(std::memory_order_relaxed) != 0; }
+void clear() { requested.store(0, std::memory_order_relaxed); }
+void request() { requested.store(1, std::memory_order_relaxed); }
 
 void poll() {
-  if (requested == 0) return;
-  requested = 0;
+  if (requested.load(std::memory_order_relaxed) == 0) return;
+  requested.store(0, std::memory_order_relaxed);
   throw Interrupted{{status}};
 }
 }  // namespace Interrupt

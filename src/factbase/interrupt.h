@@ -17,6 +17,8 @@ void install();
 // Whether Ctrl-C came since the last clear().
 bool pending();
 void clear();
+// Asks for the same stop as Ctrl-C; safe from a signal handler and from another thread.
+void request();
 // Throws Interrupted (clearing the flag) when Ctrl-C came.
 void poll();
 // Polls once every 4096 calls: for the inner loops of the long operations.

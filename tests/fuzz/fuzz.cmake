@@ -7,7 +7,8 @@ set(kalc_fuzz_readers rsf set script ta ota toc image)
 set(kalc_fuzz_dir ${CMAKE_SOURCE_DIR}/tests/fuzz)
 
 add_library(kalc_fuzz_harness STATIC ${kalc_fuzz_dir}/harness.cpp)
-target_link_libraries(kalc_fuzz_harness PUBLIC kalcmods kalc_fresh_state)
+find_package(Threads REQUIRED)
+target_link_libraries(kalc_fuzz_harness PUBLIC kalcmods kalc_fresh_state Threads::Threads)
 target_include_directories(kalc_fuzz_harness PUBLIC ${kalc_fuzz_dir})
 
 foreach(reader ${kalc_fuzz_readers})

@@ -6,7 +6,7 @@
 # status 1 and leaves its input in BUILD_DIR/findings/<reader>-*: copy it to
 # tests/fuzz/<reader>/regressions/ once fixed.
 set -uo pipefail
-build=$1 seconds=$2
+build=$(cd "$1" && pwd) seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$build/findings"
