@@ -75,7 +75,8 @@ AsgnForm matchForm(const Form& f) {
     const std::pair<const char*, AsgnForm> system[] = {{"$", AsgnForm::dollar},
                                                        {"getenv", AsgnForm::getenv},
                                                        {"sysexec", AsgnForm::sysexec},
-                                                       {"sysexec2", AsgnForm::sysexec2}};
+                                                       {"sysexec2", AsgnForm::sysexec2},
+                                                       {"shellquote", AsgnForm::shellQuote}};
     for (const auto& [word, form] : system)
       if (op == word && !sets::isSetVar(a) && !Facts::isRel(a)) return form;
     if (op == "pick" && sets::isSetVar(a)) return AsgnForm::pick;
@@ -523,6 +524,7 @@ void runRelationForm(AsgnForm form, Form& f) {
     case AsgnForm::getenv:
     case AsgnForm::sysexec:
     case AsgnForm::sysexec2:
+    case AsgnForm::shellQuote:
     case AsgnForm::pick:
     case AsgnForm::relCount:
     case AsgnForm::arithmetic:

@@ -86,6 +86,7 @@ enum class AsgnForm {
   literalString,      // 68
   setCopy,            // 69
   setOfWord,          // 70
+  shellQuote,         // t = shellquote a: a quoted for the POSIX shell
 };
 
 // A form that reached a switch that does not run it: an internal fault, never a user's.

@@ -112,7 +112,7 @@ std::string primary(Cursor& c, bool& ok) {
                      "dom",       "rng",  "stc",    "ent",     "duplicate",     "pick",
                      "$",         "grep", "is",     "in",      "total",         "avg",
                      "max",       "min",  "head",   "tail",    "rel2tripleset", "triple2relname",
-                     "partition", ":",    "getenv", "sysexec", "sysexec2"})) {
+                     "partition", ":",    "getenv", "sysexec", "sysexec2",      "shellquote"})) {
     advance(c);
     std::string word = op, operand;
     if (op == "head" || op == "tail") {

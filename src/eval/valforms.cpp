@@ -14,6 +14,7 @@
 #include "eval/asgnop.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
+#include "factbase/quoting.h"
 #include "interp/params.h"
 #include "relops/relops.h"
 
@@ -373,6 +374,19 @@ void runValueForm(AsgnForm form, Form& f) {
     case AsgnForm::sysexec2:
       sysexec2Form(f);
       break;
+    case AsgnForm::shellQuote: {
+      // Cutting a quoted word short could leave its quote open for what is catenated after it,
+      // so a word that does not fit is refused instead.
+      const std::string quoted = quoting::shellQuoted(commandText(f.tok[4]));
+      if (quoted.size() > static_cast<size_t>(strSize)) {
+        std::cerr << "***Error: 'shellquote' result longer than " << strSize
+                  << " characters; the value is empty\n";
+        bindString(t, "");
+      } else {
+        bindString(t, quoted);
+      }
+      break;
+    }
     case AsgnForm::pick:
       pickForm(f);
       break;

@@ -3,6 +3,8 @@
 // 16 characters; inside the quotes eight characters are written as a backslash and a letter.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quoting {
 // True for line feed, tab, form feed, carriage return, escape, delete, double quote, backslash,
@@ -53,5 +55,20 @@ constexpr char escapeLetter(unsigned char c) {
     default:
       return 0;
   }
+}
+
+// The text as one word of a POSIX shell command line: in apostrophes, inside which no character
+// is special to the shell, each apostrophe of the text written as '\'' (close,
+// an escaped apostrophe, open again). Nothing the text holds can end the word or start a command.
+inline std::string shellQuoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  out += '\'';
+  return out;
 }
 }  // namespace quoting

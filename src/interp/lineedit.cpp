@@ -45,11 +45,11 @@ const char* const fixedWords[] = {
     "putdb",        "putset",       "putta",        "puttac",
     "puttoc",       "query",        "quit",         "randdb",
     "relname",      "relnames",     "relToFile",    "reset",
-    "return",       "sample",       "setnames",     "show",
-    "showedge",     "showoption",   "showtree",     "slice",
-    "stringnames",  "suffix",       "then",         "timing",
-    "trace",        "unixsort",     "varnames",     "verbal",
-    "when",         "wslice",
+    "return",       "sample",       "setnames",     "shellquote",
+    "show",         "showedge",     "showoption",   "showtree",
+    "slice",        "stringnames",  "suffix",       "then",
+    "timing",       "trace",        "unixsort",     "varnames",
+    "verbal",       "when",         "wslice",
 };
 
 bool terminalChecked = false, terminal = false;
