@@ -45,10 +45,15 @@ const char* const workMessage = "***Error: Kalc can't allocate memory for its wo
 size_t dbEntries() { return static_cast<size_t>(state.DBMax) + 1; }
 size_t nameEntries() { return static_cast<size_t>(state.maxNames) + 1; }
 
-void sizeDBArrays() {
+// Gives the three tuple arrays room for max tuples, and only then raises DBMax: when memory
+// runs out the capacity still tells the truth, so a caller that survives the failure never
+// writes past the arrays. The scratch arrays in use follow; one left short is grown when next
+// asked for.
+void growDB(int32_t max) {
   try {
-    const size_t n = dbEntries();
+    const size_t n = static_cast<size_t>(max) + 1;
     for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) Globals::resizeArray(*v, n);
+    state.DBMax = max;
     for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
                     &state.DBSortTemp2})
       if (!v->empty()) Globals::resizeArray(*v, n);
@@ -63,7 +68,7 @@ void init() {
   static bool started = false;
   if (started) return;
   started = true;
-  sizeDBArrays();
+  growDB(state.DBMax);
   try {
     resizeArray(state.relCount, nameEntries());
     state.IOBuffer.reset(new unsigned char[IOBufferSize]());
@@ -79,10 +84,9 @@ int32_t DBSize() { return state.DBSize; }
 int32_t DBMax() { return state.DBMax; }
 
 void increaseDB() {
-  state.DBMax += DBGrowth;
-  if (state.verbal)
-    std::cerr << "***Kalc increasing max tuples (DB size) to: " << state.DBMax << "\n";
-  sizeDBArrays();
+  const int32_t max = state.DBMax + DBGrowth;
+  if (state.verbal) std::cerr << "***Kalc increasing max tuples (DB size) to: " << max << "\n";
+  growDB(max);
 }
 
 int32_t DBMaxFor(int32_t n) {
@@ -94,13 +98,11 @@ int32_t DBMaxFor(int32_t n) {
 void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vector<NameNum>& trg,
                  int32_t n) {
   const int32_t max = DBMaxFor(n);
-  while (state.DBMax < max) {
-    state.DBMax += DBGrowth;
-    if (state.verbal)
-      std::cerr << "***Kalc increasing max tuples (DB size) to: " << state.DBMax << "\n";
-  }
+  if (state.verbal)
+    for (int32_t m = state.DBMax + DBGrowth; m <= max; m += DBGrowth)
+      std::cerr << "***Kalc increasing max tuples (DB size) to: " << m << "\n";
   try {
-    for (auto* v : {&rel, &src, &trg}) resizeArray(*v, dbEntries());
+    for (auto* v : {&rel, &src, &trg}) resizeArray(*v, static_cast<size_t>(max) + 1);
   } catch (const std::bad_alloc&) {
     outOfMemory(tuplesMessage);
   }
@@ -108,7 +110,7 @@ void adoptTuples(std::vector<NameNum>& rel, std::vector<NameNum>& src, std::vect
   state.DBSrc.swap(src);
   state.DBTrg.swap(trg);
   state.DBSize = n;
-  sizeDBArrays();  // the scratch arrays in use follow the capacity
+  growDB(max);  // raises DBMax; the scratch arrays in use follow the capacity
   std::fill(state.relCount.begin(), state.relCount.end(), 0);
   for (int32_t i = 1; i <= n; ++i) ++state.relCount[state.DBRel[i]];
 }

@@ -100,8 +100,21 @@ uint32_t indexSize() {
 void rebuildIndex() {
   const uint32_t size = indexSize();
   if (state.slots.size() != size) {
+    const size_t old = state.slots.size();
     std::vector<uint64_t>().swap(state.slots);
-    Globals::resizeArray(state.slots, size);
+    try {
+      Globals::resizeArray(state.slots, size);
+    } catch (const std::bad_alloc&) {
+      // The old index's memory was just given back: the names are indexed there again (fuller
+      // than usual but whole, should a guarded command survive the stop), then the run ends.
+      if (old == 0) throw;
+      Globals::resizeArray(state.slots, old);
+      state.mask = static_cast<uint32_t>(old) - 1;
+      for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
+      std::cerr << "***Error [Kalc memory exhaustion] Too many names (" << state.nameCount
+                << "). Failed to grow the name index to " << size << " entries\n";
+      Globals::stop(255);
+    }
   } else {
     std::fill(state.slots.begin(), state.slots.end(), 0);
   }

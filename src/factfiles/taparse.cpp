@@ -9,6 +9,18 @@
 #include "factbase/prefixes.h"
 #include "factfiles/tascan.h"
 
+namespace {
+// Stores the tuples read before a fatal error. Storing may fail in turn (the names of the group
+// need memory too); the first failure is the one that ends the run.
+template <class Store>
+void keepCompleted(Store store) {
+  try {
+    store();
+  } catch (const Globals::FatalError&) {
+  }
+}
+}  // namespace
+
 namespace TAParse {
 void init() {
   static bool started = false;
@@ -31,13 +43,17 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
   constexpr int32_t groupSize = 4096;
   std::vector<Triple> group(groupSize);
   int32_t inGroup = 0;
+  bool storing = false;
   auto storeGroup = [&]() {
+    storing = true;
     TAScan::resolveNames();
-    for (int32_t i = 0; i < inGroup; ++i)
+    const int32_t n = inGroup;
+    inGroup = 0;
+    for (int32_t i = 0; i < n; ++i)
       insert(TAScan::resolvedName(group[i].source), TAScan::resolvedName(group[i].relation),
              TAScan::resolvedName(group[i].target));
-    inGroup = 0;
     TAScan::dropNames();
+    storing = false;
   };
   const NameNum eof = Predef::taEOF;
   try {
@@ -66,8 +82,9 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
     }
     storeGroup();
   } catch (const Globals::FatalError&) {
-    // The tuples completed before the fault stay, as they would one by one.
-    storeGroup();
+    // The tuples completed before the fault stay, as they would one by one; when storing them
+    // was what failed (no memory for names or tuples), it is not tried again.
+    if (!storing) keepCompleted(storeGroup);
     TAScan::Close();
     throw;
   }
@@ -127,14 +144,18 @@ struct Reader {
   static constexpr int32_t groupSize = 4096;
   std::vector<Triple> group = std::vector<Triple>(groupSize);
   int32_t inGroup = 0;
+  bool storing = false;
 
   void storeGroup() {
+    storing = true;
     TAScan::resolveNames();
-    for (int32_t i = 0; i < inGroup; ++i)
+    const int32_t n = inGroup;
+    inGroup = 0;
+    for (int32_t i = 0; i < n; ++i)
       insert(TAScan::resolvedName(group[i].source), TAScan::resolvedName(group[i].relation),
              TAScan::resolvedName(group[i].target));
-    inGroup = 0;
     TAScan::dropNames();
+    storing = false;
   }
 
   // Takes a tuple element; false (after the message) when a header or the end stands there.
@@ -366,8 +387,9 @@ bool ParseTA(const std::string& fileName, InsertProc insert) {
   try {
     ok = reader.run();
   } catch (const Globals::FatalError&) {
-    // The tuples completed before the fault stay, as they would one by one.
-    reader.storeGroup();
+    // The tuples completed before the fault stay, as they would one by one; when storing them
+    // was what failed (no memory for names or tuples), it is not tried again.
+    if (!reader.storing) keepCompleted([&] { reader.storeGroup(); });
     TAScan::Close();
     throw;
   }

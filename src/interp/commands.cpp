@@ -380,17 +380,19 @@ void sample(const TokenArray& t, int32_t n) {
     std::cerr << "***Error. Syntax error in 'sample'\n";
 }
 
-// Runs a display command or the expression fall-back, catching a fatal error inside it.
+// Runs a display command or the expression fall-back, catching a fatal error inside it. The run
+// goes on, so what the command had added before the failure (the work tuples of a closure that
+// ran out of memory, its temporaries) is taken away again: a later write must not save it.
 template <class Body>
 void guarded(Body body) {
-  const int32_t marks = tempMarkTop();
+  const StatementMark before;
   try {
     body();
   } catch (const Interrupt::Interrupted&) {
     throw;  // the prompt's guard restores the state before the line
   } catch (const Globals::FatalError& e) {
     std::cerr << "\n***Kalc got an exception (no:" << e.number << ")\n";
-    while (tempMarkTop() > marks) clearAndPopTemps();
+    before.cutBack();
   }
 }
 

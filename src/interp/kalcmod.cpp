@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "eval/assign.h"
 #include "factbase/facts.h"
@@ -161,6 +162,12 @@ int Main(int argc, char** argv) {
   } catch (const Globals::FatalError&) {
     std::cout.flush();
     return 255;
+  } catch (const std::bad_alloc&) {
+    // A request for memory that no growth path of the tables made (start-up, a text, a
+    // container of a command): the end every exhausted table has, not an abort.
+    std::cout.flush();
+    std::cerr << "***Error [Kalc memory exhaustion] No memory left\n";
+    return 255;
   }
   std::cout.flush();
   return RunStatus::exitStatus();
@@ -171,27 +178,30 @@ void EvalExpression(const std::string& text) {
   evalForHost(tokens, scanCommandLine(text, tokens, maxTokens, false));
 }
 
+StatementMark::StatementMark()
+    : size_(Globals::DBSize()), temps_(tempMarkTop()), setVars_(sets::setVarsSize()) {
+  for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
+    relations_.push_back(sets::element(c));
+}
+
+void StatementMark::cutBack() const {
+  while (tempMarkTop() > temps_) clearAndPopTemps();
+  if (Globals::DBSize() > size_) Globals::truncateDB(size_);
+  const SetHandle names = Facts::relNames();
+  sets::clearSet(names);
+  for (auto r = relations_.rbegin(); r != relations_.rend(); ++r) sets::insertNew(names, *r);
+  while (sets::setVarsSize() > setVars_)
+    sets::deleteSetVar(std::string(sets::setVarName(sets::setVarsSize())));
+}
+
 void RunPromptLine(const std::function<void()>& line) {
   Interrupt::clear();
-  const int32_t size = Globals::DBSize();
-  const int32_t marks = tempMarkTop();
-  const int32_t setVars = sets::setVarsSize();
-  std::vector<NameNum> relations;
-  for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
-    relations.push_back(sets::element(c));
+  const StatementMark before;
   try {
     line();
   } catch (const Interrupt::Interrupted&) {
     std::cout.flush();
-    // A statement only appends to the table until its value is complete (an assignment drops
-    // the old value after that, where no poll stops it), so cutting the table back restores it.
-    while (tempMarkTop() > marks) clearAndPopTemps();
-    if (Globals::DBSize() > size) Globals::truncateDB(size);
-    const SetHandle names = Facts::relNames();
-    sets::clearSet(names);
-    for (auto r = relations.rbegin(); r != relations.rend(); ++r) sets::insertNew(names, *r);
-    while (sets::setVarsSize() > setVars)
-      sets::deleteSetVar(std::string(sets::setVarName(sets::setVarsSize())));
+    before.cutBack();
     std::cerr << interruptedLine;
   }
   Interrupt::clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eval/values.h"
 
@@ -34,6 +35,19 @@ void execKalcFile(const std::string& currentFile, const std::string& file, bool&
                   std::string& ending);
 // The drivers' current-file name: the working directory followed by "/dummyCommand".
 std::string driverFileName();
+// What a statement may add to the fact base, recorded before it runs. A statement only appends
+// tuples, relation names, set variables and temporaries until its value is complete (an
+// assignment drops the old value after that, where nothing stops it), so cutting back to the
+// record undoes a statement stopped half-way by Ctrl-C or by a failure that the run survives.
+class StatementMark {
+ public:
+  StatementMark();
+  void cutBack() const;
+
+ private:
+  int32_t size_, temps_, setVars_;
+  std::vector<NameNum> relations_;
+};
 
 // ---- commands.cpp: the command table.
 enum class CommandResult { notMatched, done, endLoop };
