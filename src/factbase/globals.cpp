@@ -45,6 +45,19 @@ const char* const workMessage = "***Error: Kalc can't allocate memory for its wo
 size_t dbEntries() { return static_cast<size_t>(state.DBMax) + 1; }
 size_t nameEntries() { return static_cast<size_t>(state.maxNames) + 1; }
 
+void emptyTable() {
+  state.DBSize = 0;
+  std::fill(state.relCount.begin(), state.relCount.end(), 0);
+}
+
+// The table a clear put aside while keepClearedTuples is on.
+struct {
+  bool keeping = false, held = false;
+  std::vector<NameNum> rel, src, trg;
+  std::vector<int32_t> relCount;
+  int32_t size = 0;
+} cleared;
+
 // Gives the three tuple arrays room for max tuples, and only then raises DBMax: when memory
 // runs out the capacity still tells the truth, so a caller that survives the failure never
 // writes past the arrays. The scratch arrays in use follow; one left short is grown when next
@@ -144,14 +157,65 @@ void setSource(int32_t i, NameNum name) { state.DBSrc[i] = name; }
 void setTarget(int32_t i, NameNum name) { state.DBTrg[i] = name; }
 
 void truncateDB(int32_t size) {
-  if (size <= 0) return clearTuples();
+  if (size <= 0) return emptyTable();
   for (int32_t i = size + 1; i <= state.DBSize; ++i) --state.relCount[state.DBRel[i]];
   state.DBSize = std::min(size, state.DBSize);
 }
 
 void clearTuples() {
-  state.DBSize = 0;
-  std::fill(state.relCount.begin(), state.relCount.end(), 0);
+  if (cleared.keeping && !cleared.held && state.DBSize > 0) {
+    // Fresh arrays of the same capacity take the table's place (so growth reports come at the
+    // same sizes as after a plain clear); without the memory for them, the clear is plain.
+    std::vector<NameNum> rel, src, trg;
+    std::vector<int32_t> counts;
+    try {
+      for (auto* v : {&rel, &src, &trg}) resizeArray(*v, dbEntries());
+      resizeArray(counts, state.relCount.size());
+    } catch (const std::bad_alloc&) {
+      return emptyTable();
+    }
+    state.DBRel.swap(rel);
+    state.DBSrc.swap(src);
+    state.DBTrg.swap(trg);
+    state.relCount.swap(counts);
+    cleared.rel.swap(rel);
+    cleared.src.swap(src);
+    cleared.trg.swap(trg);
+    cleared.relCount.swap(counts);
+    cleared.size = state.DBSize;
+    cleared.held = true;
+    state.DBSize = 0;
+    return;
+  }
+  emptyTable();
+}
+
+void keepClearedTuples(bool on) {
+  cleared.keeping = on;
+  if (on || !cleared.held) return;
+  for (auto* v : {&cleared.rel, &cleared.src, &cleared.trg}) std::vector<NameNum>().swap(*v);
+  std::vector<int32_t>().swap(cleared.relCount);
+  cleared.held = false;
+}
+
+bool restoreClearedTuples() {
+  if (!cleared.held) return false;
+  state.DBRel.swap(cleared.rel);
+  state.DBSrc.swap(cleared.src);
+  state.DBTrg.swap(cleared.trg);
+  state.relCount.swap(cleared.relCount);
+  state.DBSize = cleared.size;
+  const bool keeping = cleared.keeping;
+  keepClearedTuples(false);  // the arrays of the stopped line go first, making room
+  cleared.keeping = keeping;
+  // The capacities may have grown since the clear: the table's arrays follow them.
+  growDB(state.DBMax);
+  try {
+    resizeArray(state.relCount, nameEntries());
+  } catch (const std::bad_alloc&) {
+    outOfMemory(workMessage);
+  }
+  return true;
 }
 
 namespace tableDetail {

@@ -61,6 +61,13 @@ int32_t compactTuples(int32_t from, Keep keep);
 void truncateDB(int32_t size);
 // Clear: the table becomes empty (names stay interned).
 void clearTuples();
+// Undo of a clear. While on (a prompt line runs), the first clear of a table that holds tuples
+// swaps its arrays aside instead of dropping them, so that a line stopped half-way (a replacing
+// load interrupted by Ctrl-C) can be put back; turning it off forgets what was kept.
+void keepClearedTuples(bool on);
+// Puts back the table as it was before the first clear since keepClearedTuples(true), if that
+// clear kept it; true when it did.
+bool restoreClearedTuples();
 
 // Scratch arrays, DBMax + 1 entries each; they hold nothing between two operations. Each gets
 // its entries when first asked for and grows with the table from then on.

@@ -186,6 +186,7 @@ StatementMark::StatementMark()
 
 void StatementMark::cutBack() const {
   while (tempMarkTop() > temps_) clearAndPopTemps();
+  Globals::restoreClearedTuples();  // a replacing load's old table, when the line kept it
   if (Globals::DBSize() > size_) Globals::truncateDB(size_);
   const SetHandle names = Facts::relNames();
   sets::clearSet(names);
@@ -197,13 +198,20 @@ void StatementMark::cutBack() const {
 void RunPromptLine(const std::function<void()>& line) {
   Interrupt::clear();
   const StatementMark before;
+  // A load that replaces the fact base clears it first: the old table is kept aside until the
+  // line is done, so that Ctrl-C can put it back.
+  Globals::keepClearedTuples(true);
   try {
     line();
   } catch (const Interrupt::Interrupted&) {
     std::cout.flush();
     before.cutBack();
     std::cerr << interruptedLine;
+  } catch (...) {
+    Globals::keepClearedTuples(false);
+    throw;
   }
+  Globals::keepClearedTuples(false);
   Interrupt::clear();
 }
 

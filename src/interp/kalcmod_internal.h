@@ -38,7 +38,8 @@ std::string driverFileName();
 // What a statement may add to the fact base, recorded before it runs. A statement only appends
 // tuples, relation names, set variables and temporaries until its value is complete (an
 // assignment drops the old value after that, where nothing stops it), so cutting back to the
-// record undoes a statement stopped half-way by Ctrl-C or by a failure that the run survives.
+// record undoes a statement stopped half-way by Ctrl-C or by a failure that the run survives;
+// a table that a clear of the statement kept aside (Globals::keepClearedTuples) comes back.
 class StatementMark {
  public:
   StatementMark();

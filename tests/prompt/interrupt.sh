@@ -62,6 +62,32 @@ first=$(echo "$listing" | sed -n '1,/string variable(s):/p')
 grep -qx 'x' out && fail "x exists after the interruption"
 grep -q 'tmp#' out && fail "a temporary is left"
 
+# A load that replaces the fact base, stopped half-way: the fact base before it comes back. The
+# file is a pipe fed in pieces, so the load is surely running when Ctrl-C comes; the reader
+# looks at Ctrl-C before each block of about 1 MB.
+mkfifo in2 feed
+"$kalc" <in2 >out2 2>err2 &
+pid=$!
+exec 3>in2
+printf 'randdb 1000 2 100\ndbsize\nrelnames\n# r1 + # r2\ngetdb feed\n' >&3
+waitFor out2 'Size of data base' || fail "no dbsize before the load"
+tuples() { awk -v from="$1" -v n="$2" 'BEGIN { for (i = from; i < from + n; i++) print "big a" i " b" i }'; }
+exec 4>feed
+tuples 0 100000 >&4
+sleep 0.5
+kill -INT "$pid"
+tuples 100000 200000 >&4
+exec 4>&-
+waitFor err2 'Interrupted' || { cat err2; fail "the load was not interrupted"; }
+printf 'dbsize\nrelnames\n# r1 + # r2\nquit\n' >&3
+exec 3>&-
+wait "$pid" || fail "the prompt did not end normally after the load"
+pid=
+listing=$(sed 's/^\(@> \)*//; s/^ *//' out2 | grep -v '^Welcome\|^For help\|^Generate' | grep .)
+want=$(printf 'Size of data base (may contain duplicates) is: 1000\nr2\nr1\n1000')
+[ "$listing" = "$(printf '%s\n%s' "$want" "$want")" ] ||
+  { echo "$listing"; fail "the fact base after the interrupted load is not the one before"; }
+
 # A script: status 130 and the same line.
 printf 'randdb 20000 1 4000\nx := r1+\necho done\n' >long.kalc
 "$kalc" long.kalc >sout 2>serr &
