@@ -3,6 +3,8 @@
 
 #include <csignal>
 
+#include "factbase/busy.h"
+
 namespace {
 volatile std::sig_atomic_t requested = 0;
 
@@ -22,6 +24,7 @@ bool pending() { return requested != 0; }
 void clear() { requested = 0; }
 
 void poll() {
+  Busy::tick();  // the long loops poll at coarse steps: the sign of life rides on them
   if (requested == 0) return;
   requested = 0;
   throw Interrupted{{status}};
