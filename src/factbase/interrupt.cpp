@@ -4,6 +4,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "factbase/busy.h"
+
 namespace {
 // Lock-free, so the signal handler may set it; atomic, so another thread may.
 std::atomic<int> requested{0};
@@ -26,6 +28,7 @@ void clear() { requested.store(0, std::memory_order_relaxed); }
 void request() { requested.store(1, std::memory_order_relaxed); }
 
 void poll() {
+  Busy::tick();  // the long loops poll at coarse steps: the sign of life rides on them
   if (requested.load(std::memory_order_relaxed) == 0) return;
   requested.store(0, std::memory_order_relaxed);
   throw Interrupted{{status}};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "factbase/busy.h"
 #include "factbase/globals.h"
 #include "factbase/quoting.h"
 #include "factbase/ropepool.h"
@@ -60,6 +61,7 @@ void flushFull() {
     Globals::stop(255);
   }
   state.IOCursor = 1;
+  Busy::addBytes(TAOutput::outputBlock);
 }
 
 // Bytes into the buffer in runs, writing each full buffer first.
@@ -109,6 +111,7 @@ void writeRSF(NameNum only) {
   // writing this one, so that their loads overlap instead of waiting one after the other.
   constexpr int32_t entryAhead = 16, textAhead = 8;
   for (int32_t i = 1; i <= size; ++i) {
+    if ((i & 4095) == 0) Busy::share(i, size);
     if (i + entryAhead <= size) {
       nameTab::prefetchEntry(src[i + entryAhead]);
       nameTab::prefetchEntry(trg[i + entryAhead]);
@@ -160,6 +163,7 @@ bool outputOpen(const std::string& fileName) {
   }
   state.fileName = fileName;
   state.IOCursor = 1;
+  if (::isatty(state.fileNo) == 1) Busy::standAside();  // the data itself goes to the screen
   return true;
 }
 

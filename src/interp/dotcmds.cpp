@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/sets.h"
@@ -55,6 +56,7 @@ void putdottree(const std::string& top, const std::string& file) {
 void puttsv(bool all, const std::vector<NameNum>& rels, const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
   int32_t written = 0;
+  Busy::Scope busy("puttsv " + file);
   if (Tsv::writeTSV(file, all, rels, written) && Globals::verbal())
     std::cout << "Wrote " << written << " tuples into file " << file << "\n";
 }

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factfiles/rsfold.h"
@@ -23,6 +24,7 @@ int32_t startLoad(bool clearFirst) {
 void getdb(const std::string& file, bool clearFirst) {
   const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
+  Busy::Scope busy((clearFirst ? "getdb " : "adddb ") + file);
   TAParse::ParseRSF(file, Facts::insertDB);
   if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";
   Facts::findRelationNames(before);
@@ -30,11 +32,15 @@ void getdb(const std::string& file, bool clearFirst) {
 
 void putdb(const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
+  Busy::Scope busy("putdb " + file);
   if (TAOutput::outputRSF(file) && Globals::verbal())
     std::cout << "Wrote " << Globals::DBSize() << " tuples into file " << file << "\n";
 }
 
-void relToFile(NameNum relation, const std::string& file) { TAOutput::relToFile(file, relation); }
+void relToFile(NameNum relation, const std::string& file) {
+  Busy::Scope busy("relToFile " + file);
+  TAOutput::relToFile(file, relation);
+}
 
 void appendRelToFile(const std::string& relation, const std::string& file) {
   std::cerr << "***Warning: appendRelToFile does not handle embedded special characters, such "

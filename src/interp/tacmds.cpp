@@ -2,6 +2,7 @@
 // into the tuple table, putta writes the table as TA.
 #include <iostream>
 
+#include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factfiles/taoutput.h"
@@ -13,7 +14,10 @@ namespace KalcModule {
 void getta(const std::string& file, bool clearFirst) {
   if (Globals::verbal()) std::cout << "Inputting TA: " << file << "\n";
   const int32_t before = startLoad(clearFirst);
-  TAParse::ParseTA(file, Facts::insertDB);
+  {
+    Busy::Scope busy((clearFirst ? "getta " : "addta ") + file);
+    TAParse::ParseTA(file, Facts::insertDB);
+  }
   if (Globals::verbal())
     std::cout << "Read " << Globals::DBSize() - before << " tuples into DB from TA file " << file
               << "\n"
@@ -25,6 +29,7 @@ void getta(const std::string& file, bool clearFirst) {
 
 void putta(const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting TA: " << file << "\n";
+  Busy::Scope busy("putta " + file);
   if (TAOutput::outputTA(file) && Globals::verbal())
     std::cout << "Wrote " << Globals::DBSize() << " tuples lines for TA into file " << file << "\n";
 }

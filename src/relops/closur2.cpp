@@ -12,6 +12,7 @@
 #include <iostream>
 #include <new>
 
+#include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
@@ -151,6 +152,7 @@ void transitiveClosure2(NameNum result, NameNum relation) {
   const auto& trg = Globals::DBTrg();
   auto& rList = Globals::DBOpTemp1();  // R, by source, for the whole call
   auto& list = Globals::DBOpTemp2();   // the delta, by target
+  Busy::Scope busy("closure");
 
   const int32_t m = Facts::collectRelIndex(relation, rList);
   const int32_t base = Globals::DBSize();
@@ -169,7 +171,9 @@ void transitiveClosure2(NameNum result, NameNum relation) {
     ~ReleaseOnExit() { releasePairs(); }
   } releaser;
   uint32_t steps = 0;
+  int32_t rounds = 0;
   while (g > 0) {
+    Busy::round(++rounds, c);
     Interrupt::poll();
     // Join the delta, by target, with R, by source: the merge join of composition.
     const int32_t deltaStart = base + c + 1;

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/text.h"
@@ -38,6 +39,7 @@ SetHandle project(SetHandle s, std::string_view relationText, bool forward) {
 
 void relComposition(NameNum result, NameNum left, NameNum right) {
   const int32_t oldSize = Globals::DBSize();
+  Busy::Scope busy("composition");
   auto& l = Globals::DBOpTemp1();
   auto& r = Globals::DBOpTemp2();
   const int32_t m = Facts::collectRelIndex(left, l);
