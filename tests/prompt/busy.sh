@@ -6,15 +6,8 @@
 set -u
 kalc=$(realpath "$1")
 work=$(mktemp -d)
-session="kalc-busy-$$"
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tmux capture-pane -p -t "$session" 2>/dev/null; exit 1; }
-
-screen() { tmux capture-pane -p -t "$session"; }
+name=busy scratch=$work
+source "$(dirname "$0")/tmux.sh"
 # Every screen seen (every 0.05 s, at most some 30 s) until the screen shows pattern, into file.
 watchUntil() {
   : >"$2"

@@ -6,15 +6,8 @@
 set -u
 kalc=$(realpath "$1")
 home=$(mktemp -d)
-session="kalc-prompt-$$"
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen:"; tmux capture-pane -p -t "$session" 2>/dev/null; exit 1; }
-
-screen() { tmux capture-pane -p -t "$session"; }
+name=prompt scratch=$home
+source "$(dirname "$0")/tmux.sh"
 # Waits (at most 5 s) until the screen shows pattern.
 waitScreen() {
   for _ in $(seq 50); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
