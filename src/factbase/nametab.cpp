@@ -303,10 +303,19 @@ void prefetchText(NameNum n) { __builtin_prefetch(nameStorage::at(state.nameInde
 int32_t nameCount() { return state.nameCount; }
 
 void resetNameTab() {
+  // The chain heads of a few names are found again faster than the million heads are zeroed.
+  if (state.nameCount < hashTableSize / 64) {
+    for (NameNum k = 1; k <= state.nameCount; ++k) {
+      const int32_t bucket = hashName(numName(k));
+      state.hashTable[bucket] = 0;
+      state.chainEnd[bucket] = 0;
+    }
+  } else {
+    std::fill(state.hashTable.begin(), state.hashTable.end(), 0);
+    std::fill(state.chainEnd.begin(), state.chainEnd.end(), 0);
+  }
   std::fill(state.nextName.begin(), state.nextName.end(), -1);
   state.nameCount = 0;
-  std::fill(state.hashTable.begin(), state.hashTable.end(), 0);
-  std::fill(state.chainEnd.begin(), state.chainEnd.end(), 0);
   rebuildIndex();
   nameStorage::reset();
   RopePool::Reset();
@@ -367,6 +376,8 @@ void setChainLinkForTest(NameNum k, int32_t link) { state.nextName[k] = link; }
 void resetCapacityForTest() {
   const int32_t startNames = 100'000;
   const size_t n = static_cast<size_t>(startNames) + 1;
+  if (Globals::maxNames() == startNames && state.nameIndex.size() == n && state.nameCount == 0)
+    return;  // the reset before left it as a new process has it
   state.nameIndex.resize(n);
   state.nextName.resize(n);
   state.nameLen.resize(n);

@@ -58,6 +58,12 @@ std::string_view fetch(int32_t offset) { return std::string_view(&state.storage[
 const char* at(int32_t offset) { return &state.storage[offset]; }
 
 void reset() {
+  // A store still at its first size is only rewound: its bytes past nextFree are never read.
+  if (state.storage.size() == static_cast<size_t>(storageStep) + 1) {
+    state.maxStorage = storageStep;
+    state.nextFree = 1;
+    return;
+  }
   std::vector<char> fresh;
   try {
     Globals::resizeArray(fresh, static_cast<size_t>(storageStep) + 1);

@@ -21,6 +21,12 @@
 #include "interp/msg.h"
 #include "interp/params.h"
 
+// The writers make every file durable before renaming it into place (fsync): right for a user's
+// files, but a fuzz target writes thousands of scratch files a minute and would spend most of
+// its time waiting for the disk. This definition takes the place of the C library's in the
+// fuzz programs only.
+extern "C" int fsync(int) { return 0; }
+
 namespace {
 // The readers report on std::cout and std::cerr; under the fuzzer that is only noise (libFuzzer
 // itself writes through stdio, which stays). KALC_FUZZ_VERBOSE=1 keeps the messages.
