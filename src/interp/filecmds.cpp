@@ -4,7 +4,9 @@
 // factfiles/ do the rest.
 #include "interp/filecmds.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
@@ -23,6 +25,11 @@ int32_t startLoad(bool clearFirst) {
 void getdb(const std::string& file, bool clearFirst) {
   const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
+  // Room for the tuples a file of this size may hold (a tuple line takes some 16 bytes or more),
+  // so the table grows without being moved.
+  std::error_code error;
+  if (const auto bytes = std::filesystem::file_size(file, error); !error)
+    Globals::reserveTuples(Globals::DBSize() + static_cast<int64_t>(bytes / 16));
   TAParse::ParseRSF(file, Facts::insertDB);
   if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";
   Facts::findRelationNames(before);
