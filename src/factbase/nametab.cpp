@@ -234,7 +234,10 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
   constexpr int32_t group = 32;
   std::string_view t[group];
   uint64_t h[group];
-  int64_t candidate[group];  // the slot of the first entry whose tag matches, or -1
+  // The first entry whose tag matches: its name and where its characters are (both stay valid
+  // when an insertion of this group rebuilds the index), or 0.
+  NameNum candidate[group];
+  int32_t text[group];
   int32_t bucket[group];
   for (int32_t base = 0; base < n; base += group) {
     const int32_t m = std::min(group, n - base);
@@ -247,34 +250,35 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
     }
     for (int32_t i = 0; i < m; ++i) {
       const uint64_t tag = tagOf(slotEntry(h[i], t[i].size(), 0));
-      candidate[i] = -1;
+      candidate[i] = 0;
       for (uint32_t j = static_cast<uint32_t>(h[i]) & state.mask;; j = (j + 1) & state.mask) {
         const uint64_t e = state.slots[j];
         if (e == 0) break;
         if (tagOf(e) == tag) {
-          candidate[i] = j;
+          candidate[i] = static_cast<NameNum>(static_cast<uint32_t>(e));
+          text[i] = state.slotText[j];
           break;
         }
       }
-      if (candidate[i] >= 0) {
-        __builtin_prefetch(nameStorage::at(state.slotText[candidate[i]]));
+      if (candidate[i] != 0) {
+        __builtin_prefetch(nameStorage::at(text[i]));
       } else {
         bucket[i] = hashName(t[i]);
         __builtin_prefetch(&state.chainEnd[bucket[i]]);
       }
     }
     for (int32_t i = 0; i < m; ++i) {
-      if (candidate[i] >= 0) continue;
+      if (candidate[i] != 0) continue;
       if (const int32_t end = state.chainEnd[bucket[i]];
           end > 0 && end < static_cast<int32_t>(state.nextName.size()))
         __builtin_prefetch(&state.nextName[end]);
     }
     for (int32_t i = 0; i < m; ++i) {
-      const int64_t j = candidate[i];
+      const NameNum k = candidate[i];
       out[base + i] =
-          j >= 0 && (t[i].empty() ||  // "" may have no storage to compare from
-                     std::memcmp(nameStorage::at(state.slotText[j]), t[i].data(), t[i].size()) == 0)
-              ? static_cast<NameNum>(static_cast<uint32_t>(state.slots[j]))
+          k != 0 && (t[i].empty() ||  // "" may have no storage to compare from
+                     std::memcmp(nameStorage::at(text[i]), t[i].data(), t[i].size()) == 0)
+              ? k
               : nameNumHashed(t[i], h[i]);
     }
   }
