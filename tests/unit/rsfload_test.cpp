@@ -55,11 +55,26 @@ int32_t errorLines(const std::string& messages) {
   return n;
 }
 
+// The first line end at or after position at.
+size_t lineEnd(const std::string& text, size_t at) { return text.find('\n', at) + 1; }
+
 TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
   std::mt19937 gen(2'026u);
   const std::string plain = generated(200'000);
   ASSERT_GT(plain.size(), 5'000'000u) << "several blocks of the scanner";
-  for (const std::string& text : {plain, spliced(plain, gen)}) {
+  // The third file includes a file of some blocks (its own last part: names are made there
+  // first) in the middle of a block: reading stops there and starts again after the directive.
+  const std::string included = plain.substr(lineEnd(plain, 6'000'000));
+  const std::string includedPath = scantest::writeFile("included.rsf", included);
+  const size_t cut = lineEnd(plain, 3'300'000);
+  const std::string directive = "INCLUDE " + includedPath + " :\n";
+  struct Case {
+    std::string text;
+    bool includes;
+  };
+  for (const Case& c : {Case{plain, false}, Case{spliced(plain, gen), false},
+                        Case{plain.substr(0, cut) + directive + plain.substr(cut), true}}) {
+    const std::string& text = c.text;
     const std::string path = scantest::writeFile("load.rsf", text);
     scantest::freshFactBase();
     // The reference: names before the load keep their numbers, then the file's name, then each
@@ -79,14 +94,28 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
       return k;
     };
     intern(path);
-    const scantest::RefScan ref = scantest::referenceScan(text);
     std::vector<NameNum> kinds;
-    for (const scantest::Tok& t : ref.tokens) kinds.push_back(intern(t.text));
-
+    int32_t expectedMessages = 0;
+    auto read = [&](const std::string& part) {
+      const scantest::RefScan ref = scantest::referenceScan(part);
+      for (const scantest::Tok& t : ref.tokens) kinds.push_back(intern(t.text));
+      expectedMessages += ref.messages;
+      return ref;
+    };
+    scantest::RefScan ref;
+    if (c.includes) {
+      // "INCLUDE", the file's name (named as it is read) and ":" give way to the file's tokens.
+      read(text.substr(0, cut));
+      intern(includedPath);
+      read(included);
+      read(text.substr(cut + directive.size()));
+    } else {
+      ref = read(text);
+    }
     testing::internal::CaptureStderr();
     KalcModule::getdb(path, true);
     const std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errorLines(messages), ref.messages + (kinds.size() % 3 != 0 ? 1 : 0)) << messages;
+    EXPECT_EQ(errorLines(messages), expectedMessages + (kinds.size() % 3 != 0 ? 1 : 0)) << messages;
 
     ASSERT_EQ(nameTab::nameCount() + 1, static_cast<NameNum>(names.size()));
     for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
@@ -99,6 +128,7 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
       ASSERT_EQ(Globals::DBTrg()[i], kinds[3 * i - 1]) << "tuple " << i;
     }
     // Every token at its line, through the scanner alone.
+    if (c.includes) continue;  // lines start again in the included file
     std::string scanMessages;
     std::vector<scantest::Tok> scanned = scantest::scanFile(path, &scanMessages);
     ASSERT_EQ(scanned.size(), ref.tokens.size());
