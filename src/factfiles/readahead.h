@@ -13,13 +13,14 @@
 
 namespace ReadAhead {
 constexpr int32_t padding = 64;
-// A word the analysis found: bytes[start .. start + length - 1] of its block, its hash, and
-// group, equal for two words of the same block only when their texts are equal.
+// A word the analysis found: bytes[start .. start + length - 1] of its block (length below 256),
+// its hash, and group (below 2^24), equal for two words of the same block only when their texts
+// are equal. 16 bytes: a block lists tens of thousands.
 struct Word {
-  int32_t start = 0;
-  int32_t length = 0;
-  int32_t group = 0;
   uint64_t hash = 0;
+  int32_t start = 0;
+  uint32_t group : 24 = 0;
+  uint32_t length : 8 = 0;
 };
 
 // Fills words with what it finds in bytes[1 .. count] (bytes[count + 1] is free for a sentinel,

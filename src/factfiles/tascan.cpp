@@ -159,7 +159,7 @@ NameNum kindOf(std::string_view text) {
 // Only the first word of a group in the block is looked up: the others take its name, or while
 // that is pending its provisional kind.
 inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
-  NameNum& named = deferred.groupName[w.group];
+  NameNum& named = deferred.groupName[static_cast<size_t>(w.group)];
   if (named != 0) return named;
   if (!deferred.on || namedAtOnce(text)) {
     TAScan::resolveNames();
@@ -170,7 +170,8 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
     deferred.pending.resize(2 * static_cast<size_t>(i) + 1);
     deferred.name.resize(2 * static_cast<size_t>(i) + 1);
   }
-  deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()), w.group, w.hash};
+  deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()),
+                         static_cast<int32_t>(w.group), w.hash};
   return named = -i;
 }
 
@@ -271,25 +272,27 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
     for (int32_t k = 0; k < inBatch; ++k) {
       ReadAhead::Word& w = batch[k];
       const uint64_t h = w.hash;
-      w.group = -1;
+      const int32_t length = static_cast<int32_t>(w.length);
+      int32_t group = -1;
       if (groups < maxGroups) {
         const uint64_t tag = h >> 44;
         for (uint32_t i = static_cast<uint32_t>(h) & mask;; i = (i + 1) & mask) {
           const uint64_t entry = seen[i];
           if (entry == 0) {
-            w.group = groups++;
-            seen[i] = tag << 44 | static_cast<uint64_t>(w.group) << 28 |
-                      static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(w.length);
+            group = groups++;
+            seen[i] = tag << 44 | static_cast<uint64_t>(group) << 28 |
+                      static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(length);
             break;
           }
-          if (entry >> 44 == tag && static_cast<int32_t>(entry & 0xFF) == w.length &&
-              same(static_cast<int32_t>((entry >> 8) & 0xFFFFF), w.start, w.length)) {
-            w.group = static_cast<int32_t>((entry >> 28) & 0xFFFF);
+          if (entry >> 44 == tag && static_cast<int32_t>(entry & 0xFF) == length &&
+              same(static_cast<int32_t>((entry >> 8) & 0xFFFFF), w.start, length)) {
+            group = static_cast<int32_t>((entry >> 28) & 0xFFFF);
             break;
           }
         }
       }
-      if (w.group < 0) w.group = groups++;
+      if (group < 0) group = groups++;
+      w.group = static_cast<uint32_t>(group);
       words.push_back(w);
     }
     inBatch = 0;
@@ -323,7 +326,10 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       const uint64_t h = nameTab::textHash(
           std::string_view(reinterpret_cast<const char*>(buf + p), static_cast<size_t>(length)));
       __builtin_prefetch(&seen[static_cast<uint32_t>(h) & mask]);
-      batch[inBatch++] = {p, length, 0, h};
+      ReadAhead::Word& w = batch[inBatch++];
+      w.hash = h;
+      w.start = p;
+      w.length = static_cast<uint32_t>(length);
       if (inBatch == batchSize) lookUp();
     }
     p = e;
