@@ -47,6 +47,19 @@ apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y "$@" > /dev/null
 }
 
+# GNU time (/usr/bin/time), for the peak memory of a process.
+ensure_gnu_time() {
+  [ -x /usr/bin/time ] || apt_install time
+}
+
+# Peak resident memory in kilobytes of a command (its output discarded).
+peak_kb() {
+  /usr/bin/time -f '%M' -o "${TMPDIR:-/tmp}/kalc-peak.$$" "$@" > /dev/null 2>&1 ||
+    { echo "bench: command failed: $*" >&2; return 1; }
+  tail -n 1 "${TMPDIR:-/tmp}/kalc-peak.$$"
+  rm -f "${TMPDIR:-/tmp}/kalc-peak.$$"
+}
+
 ensure_sqlite3() {
   command -v sqlite3 > /dev/null || apt_install sqlite3
 }

@@ -6,6 +6,8 @@
 //          ->  "<getdb s> <putdb s> <tuples>" and, with OUT.tac, " <puttac s> <gettac s> <tuples>"
 //        rsfbench -ta IN.ta OUT.ta
 //          ->  "<getta s> <putta s> <tuples> <seconds of getta's duplicate removal>"
+//        rsfbench -load IN.rsf
+//          ->  "<getdb s> <tuples>": nothing but the load, for a measure of its peak memory
 // getta is timed as the command's whole work: the read and then the removal of duplicate tuples,
 // each also timed alone.
 #include <chrono>
@@ -21,8 +23,11 @@
 
 int main(int argc, char** argv) {
   const bool ta = argc == 4 && std::strcmp(argv[1], "-ta") == 0;
+  const bool loadOnly = argc == 3 && std::strcmp(argv[1], "-load") == 0;
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: rsfbench IN.rsf OUT.rsf [OUT.tac] | rsfbench -ta IN.ta OUT.ta\n");
+    std::fprintf(stderr,
+                 "usage: rsfbench IN.rsf OUT.rsf [OUT.tac] | rsfbench -ta IN.ta OUT.ta | "
+                 "rsfbench -load IN.rsf\n");
     return 2;
   }
   using Clock = std::chrono::steady_clock;
@@ -30,6 +35,13 @@ int main(int argc, char** argv) {
     return std::chrono::duration<double>(b - a).count();
   };
   KalcModule::init();
+  if (loadOnly) {
+    const auto t0 = Clock::now();
+    KalcModule::getdb(argv[2], true);
+    const auto t1 = Clock::now();
+    std::printf("%.4f %d\n", seconds(t0, t1), Globals::DBSize());
+    return 0;
+  }
   if (ta) {
     const auto t0 = Clock::now();
     KalcModule::getta(argv[2], false);  // getta's read: the table is empty, nothing is cleared

@@ -15,6 +15,9 @@
 # section): getta (the read and its removal of duplicate tuples) and putta, each in a fresh
 # process, with their ratios to kalc's own getdb and putdb.
 #
+# After each size's table, the peak resident memory of a process that only loads the RSF file
+# (rsfbench -load, measured by GNU time), in megabytes and in bytes a tuple.
+#
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
@@ -51,6 +54,7 @@ fi
 [ -x "$rsfbench" ] && [ -x "$rsfgen" ] || { echo "bench: build first (make build)" >&2; exit 1; }
 ensure_sqlite3
 ensure_duckdb
+ensure_gnu_time
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -121,6 +125,9 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   line duckdb "$d_load" "$d_put" "$(ratio "$k_load" "$d_load")" "$(ratio "$k_put" "$d_put")"
   echo "       ($runs rounds; $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $n tuples;" \
     "kalc-ta's ratios are to kalc's getdb and putdb, $ta_tuples tuples after getta)"
+  peak=$(peak_kb "$rsfbench" -load "$rsf")
+  awk -v k="$peak" -v n="$n" 'BEGIN { printf "       kalc getdb alone: peak %.1f MB, %.1f bytes a tuple\n",
+    k * 1024 / 1e6, k * 1024 / n }'
 done
 
 echo

@@ -102,6 +102,21 @@ void increaseDB() {
   growDB(max);
 }
 
+void reserveTuples(int64_t n) {
+  const size_t want = static_cast<size_t>(std::clamp<int64_t>(n, 0, INT32_MAX)) + 1;
+  try {
+    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) {
+      if (v->capacity() >= want) continue;
+      std::vector<NameNum> grown;
+      grown.reserve(want);
+      prepareArray(grown.data(), want * sizeof(NameNum), 0, v->size() * sizeof(NameNum));
+      grown.insert(grown.end(), v->begin(), v->end());
+      v->swap(grown);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 int32_t DBMaxFor(int32_t n) {
   int32_t max = state.DBMax;
   while (max < n) max += DBGrowth;

@@ -20,6 +20,10 @@ const std::vector<NameNum>& DBSrc();
 const std::vector<NameNum>& DBTrg();
 int32_t DBSize();
 int32_t DBMax();
+// A hint before a large load: address space for n tuples, so that the growth steps up to n
+// (increaseDB) add pages but never move the table. DBMax and every size seen stay as they are;
+// nothing happens when the space cannot be had.
+void reserveTuples(int64_t n);
 // One growth step of the table and its five DB-sized scratch arrays (+1,000,000 tuples).
 // Ends the program (status 255) when memory cannot be had.
 void increaseDB();

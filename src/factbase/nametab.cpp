@@ -4,6 +4,9 @@
 // are the table's documented structure: "option dumphash" reports on them and a corrupt link
 // is detected when a name is appended. Lookups go through a private open-addressing index keyed
 // by a faster, better-spread hash, so a load of millions of names does not walk long chains.
+// Beside each slot lies its name's storage offset, so a lookup reaches the characters it
+// compares in two steps (slot, text) instead of three (slot, nameIndex, text): with millions of
+// names each step is a cache miss.
 // hashName spreads names such as file paths poorly (chains of thousands), so each bucket also
 // records its last name: appending costs one step, not a walk.
 #include "factbase/nametab.h"
@@ -36,30 +39,11 @@ struct {
   // Private index: (tag << 32) | name number, 0 for an empty slot. The tag holds 24 bits of the
   // hash and the name's length, so a probe touches the name's characters only on a likely hit.
   std::vector<uint64_t> slots;
+  std::vector<int32_t> slotText;  // slotText[i]: the storage offset of the name in slots[i]
   uint32_t mask = 0;
 } state;
 
-inline uint64_t load64(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-uint64_t fastHashOf(std::string_view s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
-  while (n >= 8) {
-    h = (h ^ load64(p)) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-    p += 8;
-    n -= 8;
-  }
-  uint64_t tail = 0;
-  if (n > 0) std::memcpy(&tail, p, n);
-  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 32);
-}
+inline uint64_t fastHashOf(std::string_view s) { return nameTab::textHash(s); }
 
 // The slot entry of name k, whose hash is h and length len: the slot index comes from the low
 // bits of h, the tag from its top 24 bits.
@@ -75,6 +59,7 @@ void indexInsert(NameNum k) {
   uint32_t i = static_cast<uint32_t>(h) & state.mask;
   while (state.slots[i] != 0) i = (i + 1) & state.mask;
   state.slots[i] = slotEntry(h, state.nameLen[k], k);
+  state.slotText[i] = state.nameIndex[k];
 }
 
 // The name number of text with hash h, or 0.
@@ -85,15 +70,15 @@ inline NameNum lookup(std::string_view text, uint64_t h) {
     if (e == 0) return 0;
     if (tagOf(e) != tag) continue;
     const NameNum k = static_cast<NameNum>(static_cast<uint32_t>(e));
-    if (std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0) return k;
+    if (std::memcmp(nameStorage::at(state.slotText[i]), text.data(), text.size()) == 0) return k;
   }
 }
 
-// Sizes the private index to at least two slots per name of the current capacity, so it is at
-// most half full.
+// Sizes the private index to more than two slots per name in use, so it is at most half full;
+// it grows (doubling) as names are added.
 uint32_t indexSize() {
-  uint32_t size = 1024;
-  while (size < 2u * static_cast<uint32_t>(Globals::maxNames())) size <<= 1;
+  uint32_t size = 1u << 18;
+  while (size <= 2u * static_cast<uint32_t>(state.nameCount)) size <<= 1;
   return size;
 }
 
@@ -102,13 +87,17 @@ void rebuildIndex() {
   if (state.slots.size() != size) {
     const size_t old = state.slots.size();
     std::vector<uint64_t>().swap(state.slots);
+    std::vector<int32_t>().swap(state.slotText);
     try {
       Globals::resizeArray(state.slots, size);
+      Globals::resizeArray(state.slotText, size);
     } catch (const std::bad_alloc&) {
       // The old index's memory was just given back: the names are indexed there again (fuller
       // than usual but whole, should a guarded command survive the stop), then the run ends.
       if (old == 0) throw;
       Globals::resizeArray(state.slots, old);
+      Globals::resizeArray(state.slotText, old);
+      std::fill(state.slots.begin(), state.slots.end(), 0);
       state.mask = static_cast<uint32_t>(old) - 1;
       for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
       std::cerr << "***Error [Kalc memory exhaustion] Too many names (" << state.nameCount
@@ -236,7 +225,23 @@ NameNum nameNum(std::string_view text) {
   return nameNumHashed(text, fastHashOf(text));
 }
 
+NameNum nameNum(std::string_view text, uint64_t hash) { return nameNumHashed(text, hash); }
+
 void nameNums(const std::string_view* texts, int32_t n, NameNum* out) {
+  constexpr int32_t group = 256;
+  std::string_view t[group];
+  uint64_t h[group];
+  for (int32_t base = 0; base < n; base += group) {
+    const int32_t m = std::min(group, n - base);
+    for (int32_t i = 0; i < m; ++i) {
+      t[i] = texts[base + i].substr(0, std::min<size_t>(texts[base + i].size(), maxNameLength));
+      h[i] = fastHashOf(t[i]);
+    }
+    nameNums(t, h, m, out + base);
+  }
+}
+
+void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, NameNum* out) {
   // Each lookup is a chain of dependent loads (slot, name offset, characters; for a new name its
   // bucket's chain end and link) that miss the cache once the table is large. Going through a
   // group in passes, each pass prefetching what the next one reads, lets those misses overlap;
@@ -244,14 +249,19 @@ void nameNums(const std::string_view* texts, int32_t n, NameNum* out) {
   constexpr int32_t group = 32;
   std::string_view t[group];
   uint64_t h[group];
+  // The first entry whose tag matches: its name and where its characters are (both stay valid
+  // when an insertion of this group rebuilds the index), or 0.
   NameNum candidate[group];
+  int32_t text[group];
   int32_t bucket[group];
   for (int32_t base = 0; base < n; base += group) {
     const int32_t m = std::min(group, n - base);
     for (int32_t i = 0; i < m; ++i) {
-      t[i] = texts[base + i].substr(0, std::min<size_t>(texts[base + i].size(), maxNameLength));
-      h[i] = fastHashOf(t[i]);
-      __builtin_prefetch(&state.slots[static_cast<uint32_t>(h[i]) & state.mask]);
+      t[i] = texts[base + i];
+      h[i] = hashes[base + i];
+      const uint32_t j = static_cast<uint32_t>(h[i]) & state.mask;
+      __builtin_prefetch(&state.slots[j]);
+      __builtin_prefetch(&state.slotText[j]);
     }
     for (int32_t i = 0; i < m; ++i) {
       const uint64_t tag = tagOf(slotEntry(h[i], t[i].size(), 0));
@@ -261,30 +271,30 @@ void nameNums(const std::string_view* texts, int32_t n, NameNum* out) {
         if (e == 0) break;
         if (tagOf(e) == tag) {
           candidate[i] = static_cast<NameNum>(static_cast<uint32_t>(e));
+          text[i] = state.slotText[j];
           break;
         }
       }
       if (candidate[i] != 0) {
-        __builtin_prefetch(&state.nameIndex[candidate[i]]);
+        __builtin_prefetch(nameStorage::at(text[i]));
       } else {
         bucket[i] = hashName(t[i]);
         __builtin_prefetch(&state.chainEnd[bucket[i]]);
       }
     }
     for (int32_t i = 0; i < m; ++i) {
-      if (candidate[i] != 0)
-        __builtin_prefetch(nameStorage::at(state.nameIndex[candidate[i]]));
-      else if (const int32_t end = state.chainEnd[bucket[i]];
-               end > 0 && end < static_cast<int32_t>(state.nextName.size()))
+      if (candidate[i] != 0) continue;
+      if (const int32_t end = state.chainEnd[bucket[i]];
+          end > 0 && end < static_cast<int32_t>(state.nextName.size()))
         __builtin_prefetch(&state.nextName[end]);
     }
     for (int32_t i = 0; i < m; ++i) {
       const NameNum k = candidate[i];
-      out[base + i] = k != 0 && (t[i].empty() ||  // "" may have no storage to compare from
-                                 std::memcmp(nameStorage::at(state.nameIndex[k]), t[i].data(),
-                                             t[i].size()) == 0)
-                          ? k
-                          : nameNumHashed(t[i], h[i]);
+      out[base + i] =
+          k != 0 && (t[i].empty() ||  // "" may have no storage to compare from
+                     std::memcmp(nameStorage::at(text[i]), t[i].data(), t[i].size()) == 0)
+              ? k
+              : nameNumHashed(t[i], h[i]);
     }
   }
 }
@@ -337,8 +347,6 @@ void increaseNames() {
     Globals::stop(255);
   }
   if (Globals::verbal()) std::cerr << "***Kalc increasing max names to: " << grown << "\n";
-  // A larger capacity needs a larger index only when it passes a power of two.
-  if (indexSize() != state.slots.size()) rebuildIndex();
 }
 
 void rebuildFromStorage() {
@@ -383,7 +391,7 @@ void resetCapacityForTest() {
   state.nameLen.resize(n);
   state.fastHash.resize(n);
   Globals::setMaxNames(startNames);
-  resetNameTab();  // refills nextName and sizes the private index for the new capacity
+  resetNameTab();  // refills nextName and empties the private index
 }
 
 void dump() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,30 @@ NameNum nameNum(std::string_view text);
 // table and the same messages as n calls of nameNum, but faster on a large table because the
 // memory accesses of neighbouring lookups overlap. The texts must not point into the table.
 void nameNums(const std::string_view* texts, int32_t n, NameNum* out);
+// The same with each text's textHash given (hashes[i] for texts[i]); every text at most 255
+// characters long.
+void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, NameNum* out);
+// nameNum of a text of at most 255 characters whose textHash is hash.
+NameNum nameNum(std::string_view text, uint64_t hash);
+// The hash the table looks a text up by. A pure function of the text: any thread may call it.
+// Inline, because the scanner's reading thread hashes every word.
+inline uint64_t textHash(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
+  while (n >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  uint64_t tail = 0;
+  if (n > 0) std::memcpy(&tail, p, n);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 32);
+}
 // The name number of text, or 0 when it is not interned; interns nothing.
 NameNum findName(std::string_view text);
 // The text of name n (1 .. nameCount). The view points into the character store: it is valid

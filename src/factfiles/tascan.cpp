@@ -9,7 +9,11 @@
 #include "factfiles/tascan.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -23,6 +27,7 @@
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
 #include "factbase/text.h"
+#include "factfiles/readahead.h"
 
 namespace {
 // One including file, held while the file it includes is read.
@@ -56,13 +61,20 @@ struct {
   // a name cut by it is noticed without searching every token.
   std::array<bool, 256> wordRun{}, quotedRun{}, commentRun{};
   TAScan::Token token, nextToken;
+  // A regular file is read ahead on a second thread, which also lists the plain words of each
+  // block (ReadAhead::Word): a word the scanner meets where one of them starts is taken from the
+  // list, its end and hash already known. The list describes the bytes alone, whatever came
+  // before, so it holds for any state the scanner arrives in.
+  bool ahead = false;
+  const ReadAhead::Word* words = nullptr;  // words[0 .. wordCount - 1] of the current block
+  int32_t wordCount = 0, wordCursor = 0;
 } state;
 
 // A recently named text, for deferred naming: relation names and popular entities repeat from
 // tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
 // enters when it misses (first with its provisional kind, so that repeats within the same
 // group hit too). An entry hit since the last attempt to replace it stays, so the names that
-// recur keep their places.
+// recur keep their places. Keyed by the name table's own hash, which a listed word brings.
 struct RecentName {
   uint64_t key = 0;  // 0: empty
   NameNum name = 0;  // a name number, or a provisional kind until resolveNames
@@ -73,25 +85,31 @@ struct RecentName {
 constexpr int32_t recentBits = 13;
 constexpr size_t recentMaxLength = sizeof(RecentName::text);
 
-inline uint64_t recentKey(std::string_view t) {
-  uint64_t a = 0, b = 0;
-  const size_t n = t.size();
-  // An empty text may have no storage at all: copying from its null pointer is undefined.
-  if (n > 0) std::memcpy(&a, t.data(), n < 8 ? n : 8);
-  if (n > 8) std::memcpy(&b, t.data() + n - 8, 8);
-  const uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full ^ n;
-  return (h ^ (h >> 29)) | 1;
-}
+inline uint64_t recentKey(uint64_t hash) { return hash | 1; }
+
+// A text waiting to be named: a listed word stays in the block (which is not replaced before
+// its pending names are made), any other text is copied.
+struct Pending {
+  const char* data;  // in the block, or null: at offset in deferred.text
+  uint32_t offset;
+  uint32_t length;
+  int32_t group;  // the word's group in its block, or -1 for a copied text
+  uint64_t hash;  // the name table's hash of a word
+};
 
 // Deferred naming: texts of tokens not yet interned, provisional kind -i for the i-th.
 struct {
   bool on = false;
   std::vector<RecentName> recent;  // 1 << recentBits entries once deferred naming is used
   bool recentFilled = false;       // some entry is not empty
-  std::vector<char> text;          // the texts, one after the other
-  std::vector<uint32_t> start;     // start[i]: offset of text i; start[count + 1]: end of the last
+  std::vector<char> text;          // the copied texts, one after the other
+  std::vector<Pending> pending;    // pending[i]: text i
   std::vector<NameNum> name;       // name[i]: the name number of text i, once named
+  // groupName[g]: what the words of group g in the current block are named (0: not yet; a
+  // provisional kind while their first is pending).
+  std::vector<NameNum> groupName;
   std::vector<std::string_view> views, missed;
+  std::vector<uint64_t> hashes, missHash;
   std::vector<int32_t> misses;  // the texts that the recent names did not know
   std::vector<NameNum> missName;
   int32_t count = 0, named = 0;
@@ -127,14 +145,34 @@ NameNum kindOf(std::string_view text) {
     return nameTab::nameNum(text);
   }
   const int32_t i = ++deferred.count;
-  if (deferred.start.size() < static_cast<size_t>(i) + 2) {
-    deferred.start.resize(2 * static_cast<size_t>(i) + 2);
-    deferred.name.resize(2 * static_cast<size_t>(i) + 2);
+  if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
+    deferred.pending.resize(2 * static_cast<size_t>(i) + 1);
+    deferred.name.resize(2 * static_cast<size_t>(i) + 1);
   }
-  deferred.start[i] = static_cast<uint32_t>(deferred.text.size());
+  deferred.pending[i] = {nullptr, static_cast<uint32_t>(deferred.text.size()),
+                         static_cast<uint32_t>(text.size()), -1, 0};
   deferred.text.insert(deferred.text.end(), text.begin(), text.end());
-  deferred.start[i + 1] = static_cast<uint32_t>(deferred.text.size());
   return -i;
+}
+
+// kindOf for a listed word of the current block.
+// Only the first word of a group in the block is looked up: the others take its name, or while
+// that is pending its provisional kind.
+inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
+  NameNum& named = deferred.groupName[static_cast<size_t>(w.group)];
+  if (named != 0) return named;
+  if (!deferred.on || namedAtOnce(text)) {
+    TAScan::resolveNames();
+    return named = nameTab::nameNum(text, w.hash);
+  }
+  const int32_t i = ++deferred.count;
+  if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
+    deferred.pending.resize(2 * static_cast<size_t>(i) + 1);
+    deferred.name.resize(2 * static_cast<size_t>(i) + 1);
+  }
+  deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()),
+                         static_cast<int32_t>(w.group), w.hash};
+  return named = -i;
 }
 
 enum : uint8_t {
@@ -161,16 +199,194 @@ void buildTables() {
   }
 }
 
+// The first position from p on whose byte does not continue a word (wordRun), at the latest
+// the sentinel. Sixteen bytes at a time where the processor allows: every byte that stops a word
+// is below 42 or one of = \\ { }, so a chunk without such bytes is passed at once, and the few
+// word bytes below 42 ("!", "#", "$", ...) are checked one by one. Reads up to 15 bytes after
+// the sentinel (ReadAhead::padding).
+inline int32_t wordEnd(const unsigned char* buf, int32_t p) {
+  const auto& run = state.wordRun;
+#ifdef __SSE2__
+  const __m128i below = _mm_set1_epi8(41), equals = _mm_set1_epi8('='),
+                backslash = _mm_set1_epi8('\\'), open = _mm_set1_epi8('{'),
+                close = _mm_set1_epi8('}');
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v), _mm_cmpeq_epi8(v, equals)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, backslash),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close))));
+    const int bits = _mm_movemask_epi8(stops);
+    if (bits == 0) {
+      p += 16;
+      continue;
+    }
+    p += __builtin_ctz(static_cast<unsigned>(bits));
+    if (!run[buf[p]]) return p;
+    ++p;
+  }
+#else
+  while (run[buf[p]]) ++p;
+  return p;
+#endif
+}
+
+// The reading thread's analysis of a block: the words the scanner's fast path would take
+// (scanWord's first test), each with the name table's hash and a group shared by equal texts.
+// Where a word begins depends on what came before (a quoted string, a comment, the previous
+// block); a listed word only says what the bytes from its start are, so the scanner uses it
+// only when it stands at that start. After a quote the rest of the line is left out: whether
+// the quote opens or closes a string is not known here.
+int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>& words) {
+  buf[n + 1] = TAScan::sentinel;
+  words.clear();
+  // The texts met so far, by hash. An entry holds 20 bits of the hash, the group (16 bits), the
+  // start (20 bits) and the length (8 bits) of the group's first word; 0 is free (no word starts
+  // at 0). One entry a lookup: the table is read at random and must stay in the cache.
+  thread_local std::vector<uint64_t> seen;
+  uint32_t size = 256;
+  while (size < static_cast<uint32_t>(n) / 8 && size < (1u << 16)) size <<= 1;
+  seen.assign(size, 0);
+  const uint32_t mask = size - 1;
+  const int32_t maxGroups = static_cast<int32_t>(size / 2);
+  const auto& codes = state.char2CodeNo;
+  int32_t groups = 0;
+  auto skipLine = [&](int32_t p) {
+    while (buf[p] != '\n' && buf[p] != TAScan::sentinel) ++p;
+    return p;
+  };
+  auto same = [&](int32_t a, int32_t b, int32_t length) {
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+      uint64_t x, y;
+      std::memcpy(&x, buf + a, 8);
+      std::memcpy(&y, buf + b, 8);
+      if (x != y) return false;
+    }
+    return std::memcmp(buf + a, buf + b, static_cast<size_t>(length)) == 0;
+  };
+  // Words are looked up a batch at a time, their entries asked for as they are found.
+  constexpr int32_t batchSize = 16;
+  ReadAhead::Word batch[batchSize];
+  int32_t inBatch = 0;
+  auto lookUp = [&]() {
+    for (int32_t k = 0; k < inBatch; ++k) {
+      ReadAhead::Word& w = batch[k];
+      const uint64_t h = w.hash;
+      const int32_t length = static_cast<int32_t>(w.length);
+      int32_t group = -1;
+      if (groups < maxGroups) {
+        const uint64_t tag = h >> 44;
+        for (uint32_t i = static_cast<uint32_t>(h) & mask;; i = (i + 1) & mask) {
+          const uint64_t entry = seen[i];
+          if (entry == 0) {
+            group = groups++;
+            seen[i] = tag << 44 | static_cast<uint64_t>(group) << 28 |
+                      static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(length);
+            break;
+          }
+          if (entry >> 44 == tag && static_cast<int32_t>(entry & 0xFF) == length &&
+              same(static_cast<int32_t>((entry >> 8) & 0xFFFFF), w.start, length)) {
+            group = static_cast<int32_t>((entry >> 28) & 0xFFFF);
+            break;
+          }
+        }
+      }
+      if (group < 0) group = groups++;
+      w.group = static_cast<uint32_t>(group);
+      words.push_back(w);
+    }
+    inBatch = 0;
+  };
+  for (int32_t p = 1;;) {
+    const unsigned char b = buf[p];
+    switch (codes[b]) {
+      case white:
+      case endOfLine:
+      case oneChar:
+        ++p;
+        continue;
+      case sentinelClass:  // the end of the block, or a 26 that ends the file
+        lookUp();
+        return groups;
+      case quote:
+        p = skipLine(p);
+        continue;
+      default:
+        break;
+    }
+    if (b == '/' && buf[p + 1] == '/') {
+      p = skipLine(p);
+      continue;
+    }
+    const int32_t e = wordEnd(buf, p + 1);
+    const unsigned char t = buf[e];
+    const int32_t length = e - p;
+    if (b != 0 && t != '\\' && t != 0 && t != TAScan::sentinel &&
+        length < TAScan::maxLengthBeforeRope) {
+      const uint64_t h = nameTab::textHash(
+          std::string_view(reinterpret_cast<const char*>(buf + p), static_cast<size_t>(length)));
+      __builtin_prefetch(&seen[static_cast<uint32_t>(h) & mask]);
+      ReadAhead::Word& w = batch[inBatch++];
+      w.hash = h;
+      w.start = p;
+      w.length = static_cast<uint32_t>(length);
+      if (inBatch == batchSize) lookUp();
+    }
+    p = e;
+  }
+}
+
+// Whether fd is a regular file: only such a file is read ahead (a pipe could keep the reading
+// thread waiting when the scanner has stopped).
+bool regularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void startAhead() {
+  state.ahead = state.fileNo >= 0 && regularFile(state.fileNo) &&
+                ReadAhead::start(state.fileNo, TAScan::blockSize, analyzeBlock);
+}
+
+// Joins the reading thread: before its file is closed, moved or read by the scanner itself.
+void stopAhead() {
+  if (state.ahead) ReadAhead::stop();
+  state.ahead = false;
+  state.words = nullptr;
+  state.wordCount = state.wordCursor = 0;
+}
+
 // Reads the next block of the current file into positions 1 .. n and puts the sentinel at
 // n + 1. Only a full block is followed by another, so a short read is retried until the block
 // is full or the file ends. A failed read leaves an empty block: the file ends there.
 bool readBlock() {
   Interrupt::poll();
+  TAScan::resolveNames();  // pending words point into the block about to be replaced
+  state.words = nullptr;
+  state.wordCount = state.wordCursor = 0;
   unsigned char* const buf = state.buf;
   state.blockOffset += state.actualBytesReadIntoBuffer;
   int32_t n = 0;
   bool ok = true;
-  while (n < TAScan::blockSize && state.fileNo >= 0) {
+  if (state.ahead) {
+    const ReadAhead::Block& b = ReadAhead::next();
+    if (b.status == 1) {
+      std::cerr << "***Error: Reading buffer gets bad return status\n";
+      ok = false;
+    } else if (b.status == 2) {
+      std::cerr << "***Error: Failure in reading TA file: actualSizeRead=" << b.got << "\n";
+      ok = false;
+    } else {
+      n = b.count;
+      if (n > 0) std::memcpy(buf + 1, b.bytes + 1, static_cast<size_t>(n));
+      if (b.words != nullptr && !b.words->empty()) {
+        state.words = b.words->data();
+        state.wordCount = static_cast<int32_t>(b.words->size());
+        deferred.groupName.assign(static_cast<size_t>(b.groups), 0);
+      }
+    }
+  }
+  while (!state.ahead && n < TAScan::blockSize && state.fileNo >= 0) {
     const ssize_t got =
         ::read(state.fileNo, buf + 1 + n, static_cast<size_t>(TAScan::blockSize - n));
     if (got < 0 && errno == EINTR) continue;
@@ -410,6 +626,7 @@ int32_t skipComment(int32_t p) {
 // Closes the included file that ended (or failed to open) and goes on in the including file,
 // exactly after its directive.
 void pop() {
+  stopAhead();
   closeStream(state.fileNo);
   IncludeEntry& e = state.includeStack[state.includeTop--];
   state.fileNo = e.fileNo;
@@ -423,6 +640,7 @@ void pop() {
   }
   state.blockOffset = e.offset;
   state.actualBytesReadIntoBuffer = 0;
+  startAhead();
   readBlock();
 }
 
@@ -461,6 +679,7 @@ void includeDirective() {
   e.fileNameNo = state.fileNameNo;
   e.fileName = state.fileName;
   e.offset = state.blockOffset + state.IOCursor - 1;
+  stopAhead();  // the including file goes on from e.offset, read again after the include
   state.fileNo = -1;
   if (!TAScan::Open(path)) {
     std::cout << "               # scanExp, Open not successful\n";
@@ -521,7 +740,9 @@ bool Open(const std::string& fileName) {
   state.fileNo = fd;
   state.blockOffset = 0;
   state.actualBytesReadIntoBuffer = 0;
+  startAhead();
   if (!readBlock()) {
+    stopAhead();
     closeStream(state.fileNo);
     return false;
   }
@@ -529,6 +750,7 @@ bool Open(const std::string& fileName) {
 }
 
 void Close() {
+  stopAhead();
   closeStream(state.fileNo);
   for (; state.includeTop > 0; --state.includeTop)
     closeStream(state.includeStack[state.includeTop].fileNo);
@@ -576,6 +798,21 @@ void RawScan() {
         }
         continue;
       default:  // a word character
+        if (state.wordCursor < state.wordCount) {
+          const ReadAhead::Word* w = state.words + state.wordCursor;
+          const ReadAhead::Word* const end = state.words + state.wordCount;
+          while (w < end && w->start < p) ++w;
+          state.wordCursor = static_cast<int32_t>(w - state.words);
+          if (w < end && w->start == p) {
+            ++state.wordCursor;
+            state.nextToken.line = state.lineNo;
+            state.nextToken.file = state.fileNameNo;
+            state.IOCursor = p + w->length;
+            state.nextToken.kind =
+                kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w->length), *w);
+            return;
+          }
+        }
         if (b == '/') {
           const int32_t q = follow(p);
           p = q - 1;
@@ -607,12 +844,17 @@ void resolveNames() {
   if (deferred.named == deferred.count) return;
   const int32_t first = deferred.named + 1, n = deferred.count - deferred.named;
   deferred.views.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i)
-    deferred.views[i] = std::string_view(deferred.text.data() + deferred.start[first + i],
-                                         deferred.start[first + i + 1] - deferred.start[first + i]);
-  // The recent names first, a run at a time: their entries are asked for before any is read.
-  // A hit takes the entry's name, or, when that text missed earlier in this group, the
-  // provisional kind of that first miss. The misses go to the name table together.
+  deferred.hashes.resize(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j) {
+    const Pending& e = deferred.pending[first + j];
+    const char* const data = e.data != nullptr ? e.data : deferred.text.data() + e.offset;
+    deferred.views[j] = std::string_view(data, e.length);
+    deferred.hashes[j] = e.group >= 0 ? e.hash : nameTab::textHash(deferred.views[j]);
+  }
+  // The first word of a group goes to the name table (the rest of its group never got here).
+  // Other texts ask the recent names first, a run at a time: their entries are asked for before
+  // any is read. A hit takes the entry's name, or, when that text missed earlier in this batch,
+  // the provisional kind of that first miss. The misses go to the name table together.
   deferred.misses.clear();
   deferred.recentFilled = true;
   constexpr int32_t run = 64;
@@ -620,9 +862,13 @@ void resolveNames() {
   for (int32_t base = 0; base < n; base += run) {
     const int32_t m = std::min(run, n - base);
     for (int32_t j = 0; j < m; ++j) {
-      const std::string_view v = deferred.views[base + j];
-      key[j] = v.size() <= recentMaxLength ? recentKey(v) : 0;
-      if (key[j] != 0) __builtin_prefetch(&deferred.recent[key[j] >> (64 - recentBits)]);
+      const int32_t i = first + base + j;
+      key[j] = 0;
+      if (deferred.pending[i].group >= 0) continue;  // seldom a recent name: not new to the block
+      if (deferred.views[base + j].size() <= recentMaxLength) {
+        key[j] = recentKey(deferred.hashes[base + j]);
+        __builtin_prefetch(&deferred.recent[key[j] >> (64 - recentBits)]);
+      }
     }
     for (int32_t j = 0; j < m; ++j) {
       const int32_t i = first + base + j;
@@ -648,23 +894,28 @@ void resolveNames() {
   }
   const size_t missCount = deferred.misses.size();
   deferred.missed.resize(missCount);
+  deferred.missHash.resize(missCount);
   deferred.missName.resize(missCount);
-  for (size_t k = 0; k < missCount; ++k)
+  for (size_t k = 0; k < missCount; ++k) {
     deferred.missed[k] = deferred.views[deferred.misses[k] - first];
-  nameTab::nameNums(deferred.missed.data(), static_cast<int32_t>(missCount),
-                    deferred.missName.data());
+    deferred.missHash[k] = deferred.hashes[deferred.misses[k] - first];
+  }
+  nameTab::nameNums(deferred.missed.data(), deferred.missHash.data(),
+                    static_cast<int32_t>(missCount), deferred.missName.data());
   for (size_t k = 0; k < missCount; ++k) {
     const int32_t i = deferred.misses[k];
     deferred.name[i] = deferred.missName[k];
     // The entry this miss made, if it is still there, now names it.
-    const std::string_view v = deferred.views[i - first];
-    if (v.size() <= recentMaxLength) {
-      RecentName& r = deferred.recent[recentKey(v) >> (64 - recentBits)];
+    if (deferred.views[i - first].size() <= recentMaxLength) {
+      RecentName& r = deferred.recent[recentKey(deferred.missHash[k]) >> (64 - recentBits)];
       if (r.name == -i) r.name = deferred.missName[k];
     }
   }
-  for (int32_t i = first; i <= deferred.count; ++i)
+  for (int32_t i = first; i <= deferred.count; ++i) {
     if (deferred.name[i] < 0) deferred.name[i] = deferred.name[-deferred.name[i]];
+    if (const int32_t g = deferred.pending[i].group; g >= 0 && deferred.groupName[g] == -i)
+      deferred.groupName[g] = deferred.name[i];
+  }
   deferred.named = deferred.count;
   for (Token* t : {&state.token, &state.nextToken})
     if (t->kind < 0) t->kind = deferred.name[-t->kind];

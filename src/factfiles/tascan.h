@@ -5,6 +5,10 @@
 // A parse runs: Reset, Open; if ok, RawScan once (fills the look-ahead), then Scan for every
 // token (the first Scan makes the first token current); at the end Close. Only one file (with
 // its includes) is scanned at a time. The input shares Globals::IOBuffer with the writers.
+// A regular file is read ahead by a second thread (ReadAhead), which also finds the plain words
+// of each block; everything else, every name and every message, stays on the caller's thread
+// and in the order of the file. The thread is joined before a file is closed or left for an
+// include, so Close (which Reset calls) leaves none running.
 #pragma once
 #include <cstdint>
 #include <ostream>

@@ -4,7 +4,9 @@
 // factfiles/ do the rest.
 #include "interp/filecmds.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "factbase/busy.h"
 #include "factbase/facts.h"
@@ -24,6 +26,11 @@ int32_t startLoad(bool clearFirst) {
 void getdb(const std::string& file, bool clearFirst) {
   const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
+  // Room for the tuples a file of this size may hold (a tuple line takes some 16 bytes or more),
+  // so the table grows without being moved.
+  std::error_code error;
+  if (const auto bytes = std::filesystem::file_size(file, error); !error)
+    Globals::reserveTuples(Globals::DBSize() + static_cast<int64_t>(bytes / 16));
   Busy::Scope busy((clearFirst ? "getdb " : "adddb ") + file);
   TAParse::ParseRSF(file, Facts::insertDB);
   if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";

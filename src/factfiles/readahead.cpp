@@ -1,0 +1,136 @@
+// factfiles/readahead.cpp: the reading thread and the ring of blocks it fills.
+//
+// Four blocks circulate: the scanner holds one while the thread fills the other three, so
+// reading and analysing overlap the scanner's work, and a thread that was kept waiting for a
+// core (the machine being busy) has some room to catch up. Signals are blocked on the
+// thread, so Ctrl-C still reaches the main thread, whose scanner polls for it.
+#include "factfiles/readahead.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+constexpr int32_t slotCount = 4;
+
+struct Slot {
+  std::vector<unsigned char> bytes;
+  std::vector<ReadAhead::Word> words;
+  ReadAhead::Block block;
+};
+
+struct Runner {
+  std::array<Slot, slotCount> slots;
+  std::mutex lock;
+  std::condition_variable filled, freed;
+  int64_t produced = 0;   // blocks the thread has made ready
+  int64_t consumed = 0;   // blocks the scanner has given back
+  bool finished = false;  // the thread made the file's last block ready
+  bool stopping = false;
+  std::thread thread;
+  int64_t taken = 0;  // blocks handed to the scanner
+  bool holding = false;
+  ReadAhead::Block empty;
+  ~Runner() { ReadAhead::stop(); }
+} runner;
+
+void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze) {
+  for (int64_t seq = 0;; ++seq) {
+    {
+      std::unique_lock<std::mutex> hold(runner.lock);
+      runner.freed.wait(hold, [&] { return runner.stopping || seq - runner.consumed < slotCount; });
+      if (runner.stopping) return;
+    }
+    Slot& s = runner.slots[seq % slotCount];
+    unsigned char* const buf = s.bytes.data();
+    int32_t n = 0, status = 0;
+    int64_t got = 0;
+    while (n < blockSize) {
+      const ssize_t r = ::read(fd, buf + 1 + n, static_cast<size_t>(blockSize - n));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 || r > blockSize - n) {
+        status = r < 0 ? 1 : 2;
+        got = r;
+        n = 0;
+        break;
+      }
+      if (r == 0) break;
+      n += static_cast<int32_t>(r);
+    }
+    s.block = {buf, n, status, got, &s.words, 0};
+    try {
+      s.block.groups = analyze(buf, n, s.words);
+    } catch (const std::bad_alloc&) {  // the words are only a help: the block goes without
+      s.words.clear();
+      s.block.groups = 0;
+    }
+    const bool last = n < blockSize;
+    {
+      std::lock_guard<std::mutex> hold(runner.lock);
+      ++runner.produced;
+      runner.finished = last;
+    }
+    runner.filled.notify_one();
+    if (last) return;
+  }
+}
+}  // namespace
+
+namespace ReadAhead {
+void init() {}
+
+bool start(int fd, int32_t blockSize, Analyzer analyze) {
+  stop();
+  try {
+    for (Slot& s : runner.slots)
+      if (s.bytes.size() < static_cast<size_t>(blockSize) + 2 + padding)
+        s.bytes.resize(static_cast<size_t>(blockSize) + 2 + padding);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  runner.produced = runner.consumed = runner.taken = 0;
+  runner.finished = runner.stopping = runner.holding = false;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  bool started = true;
+  try {
+    runner.thread = std::thread(readLoop, fd, blockSize, analyze);
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
+const Block& next() {
+  std::unique_lock<std::mutex> hold(runner.lock);
+  if (runner.holding) {
+    ++runner.consumed;
+    runner.holding = false;
+    runner.freed.notify_one();
+  }
+  runner.filled.wait(hold, [] { return runner.produced > runner.taken || runner.finished; });
+  if (runner.produced == runner.taken) return runner.empty;
+  runner.holding = true;
+  return runner.slots[runner.taken++ % slotCount].block;
+}
+
+void stop() {
+  if (!runner.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(runner.lock);
+    runner.stopping = true;
+  }
+  runner.freed.notify_one();
+  runner.thread.join();
+  runner.holding = false;
+}
+}  // namespace ReadAhead

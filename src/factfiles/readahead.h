@@ -1,0 +1,54 @@
+// factfiles/readahead.h: module ReadAhead, a fact file read a few blocks ahead on a second
+// thread, which also runs a caller's analysis of each block (the scanner finds its plain words
+// and their hashes there). The thread only reads and analyses: it prints nothing, interns
+// nothing and changes no state of the program, so what the scanner does with the blocks, and in
+// which order, stays exactly that of a single thread.
+//
+// One file at a time: start on a descriptor, next for each block, stop before the descriptor is
+// closed, moved (lseek) or read by anyone else. stop joins the thread; it is safe to call when
+// nothing runs, and the module joins a running thread at exit too.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace ReadAhead {
+constexpr int32_t padding = 64;
+// A word the analysis found: bytes[start .. start + length - 1] of its block (length below 256),
+// its hash, and group (below 2^24), equal for two words of the same block only when their texts
+// are equal. 16 bytes: a block lists tens of thousands.
+struct Word {
+  uint64_t hash = 0;
+  int32_t start = 0;
+  uint32_t group : 24 = 0;
+  uint32_t length : 8 = 0;
+};
+
+// Fills words with what it finds in bytes[1 .. count] (bytes[count + 1] is free for a sentinel,
+// and padding more bytes after it may be read) and returns the number of groups. Runs on the
+// reading thread: it must touch no shared state.
+using Analyzer = int32_t (*)(unsigned char* bytes, int32_t count, std::vector<Word>& words);
+
+// One block as read: count bytes at bytes[1 ..]; a full block holds blockSize of them, and only
+// a full block is followed by another. status: 0 read, 1 a read failed (count is 0), 2 a read
+// returned more than asked for (got holds what it returned; count is 0). Without an analysis
+// (it failed for want of memory) words is empty and groups 0.
+struct Block {
+  const unsigned char* bytes = nullptr;
+  int32_t count = 0;
+  int32_t status = 0;
+  int64_t got = 0;
+  const std::vector<Word>* words = nullptr;
+  int32_t groups = 0;
+};
+
+void init();
+// Starts reading fd, from its present offset, in blocks of blockSize bytes (short reads are
+// retried until the block is full or the file ends). False when no thread could be had (or its
+// buffers): the caller then reads by itself.
+bool start(int fd, int32_t blockSize, Analyzer analyze);
+// The next block; the block handed out before is given back to the thread. After the last block
+// of the file, an empty block.
+const Block& next();
+// Joins the thread; the blocks handed out are no longer valid.
+void stop();
+}  // namespace ReadAhead
