@@ -536,13 +536,17 @@ void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool 
 
 bool findContainRoot(NameNum& root, int32_t& roots) {
   const int32_t names = nameTab::nameCount();
-  const auto& rel = Globals::DBRel();
+  const NameNum* const rel = Globals::DBRel().data();
+  holdLists();
   // A root has children and no parent; the lists answer both without another pass over the
-  // table.
-  auto isRoot = [&rel](NameNum e) {
-    for (int32_t t = firstIn(e); t != 0; t = nextIn(t))
+  // table. Most names have no tuple of their own out: they are done with one load.
+  auto isRoot = [rel](NameNum e) {
+    if (state.outHead[e] == 0) return false;
+    for (int32_t t = state.inHead[e]; t != 0; t = state.inLink[t])
       if (rel[t] == Predef::taContain) return false;
-    return hasChild(e);
+    for (int32_t t = state.outHead[e]; t != 0; t = state.outLink[t])
+      if (rel[t] == Predef::taContain) return true;
+    return false;
   };
   root = 0;
   roots = 0;
