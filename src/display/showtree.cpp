@@ -45,19 +45,26 @@ struct {
   std::vector<uint8_t> cycled;
   // The entities from the root down to the node being displayed, by depth.
   std::array<NameNum, 1001> path{};
+  // The output layer's quoting table, copied by threadRels for the test of bare names.
+  std::array<bool, 256> needsQuote{};
+  // The adjacency arrays' data, taken at the start of a display (nothing resizes them during
+  // one), so that a step along a list in the walk is a plain load.
+  const int32_t *outHead = nullptr, *inHead = nullptr, *outLink = nullptr, *inLink = nullptr;
 } state;
 
-// Text bound for the output layer gathers here and goes over in runs: a tree line is a handful
-// of short pieces, and handing each to the layer on its own cost more than the bytes did.
+// Text bound for the output layer goes straight into the layer's buffer, the part of it this
+// file holds between at and end: a tree line is a handful of short pieces, and handing each to
+// the layer on its own cost more than the bytes did.
 struct {
-  std::array<char, 8192> text;
-  size_t used = 0;
-} pending;
+  char* at = nullptr;
+  char* end = nullptr;
+} window;
 
+// Gives the held part back to the layer; needed before any other call that writes through it.
 void flushPending() {
-  if (pending.used == 0) return;
-  TAOutput::outputString(std::string_view(pending.text.data(), pending.used));
-  pending.used = 0;
+  if (window.at == nullptr) return;
+  TAOutput::release(window.at);
+  window.at = window.end = nullptr;
 }
 
 void putTextSlowly(std::string_view s) {
@@ -66,16 +73,25 @@ void putTextSlowly(std::string_view s) {
     return;
   }
   flushPending();
-  if (s.size() > pending.text.size()) return TAOutput::outputString(s);
-  std::memcpy(pending.text.data(), s.data(), s.size());
-  pending.used = s.size();
+  for (;;) {
+    const TAOutput::Window w = TAOutput::window();
+    if (w.first == w.last) return;  // no output open: nothing is written
+    const size_t now = std::min(s.size(), static_cast<size_t>(w.last - w.first));
+    std::memcpy(w.first, s.data(), now);
+    window.at = w.first + now;
+    window.end = w.last;
+    s.remove_prefix(now);
+    if (s.empty()) return;
+    flushPending();
+  }
 }
 
-// Small enough to be inlined, so that a constant piece becomes a plain store.
+// Small enough to be inlined, so that a constant piece becomes a plain store. A piece that
+// would fill the held part exactly takes the slow way, which keeps an empty window out of here.
 inline void putText(std::string_view s) {
-  if (state.sink == Sink::outputLayer && pending.used + s.size() <= pending.text.size()) {
-    std::memcpy(pending.text.data() + pending.used, s.data(), s.size());
-    pending.used += s.size();
+  if (state.sink == Sink::outputLayer && s.size() < static_cast<size_t>(window.end - window.at)) {
+    std::memcpy(window.at, s.data(), s.size());
+    window.at += s.size();
     return;
   }
   putTextSlowly(s);
@@ -95,14 +111,30 @@ const Lists& lists() {
   return held;
 }
 
+void holdLists() {
+  state.outHead = lists().outHead.data();
+  state.inHead = lists().inHead.data();
+  state.outLink = lists().outLink.data();
+  state.inLink = lists().inLink.data();
+}
+
 void putCoutChar(unsigned char c) { std::cout.put(static_cast<char>(c)); }
+
+// Whether the output layer writes a name as it stands: not quoted, and no "$" that could make
+// it a long string's "$STR_<k>".
+inline bool bareName(std::string_view s) {
+  if (s.empty() || s[0] == '$' || (s.size() >= 2 && s[0] == '/' && s[1] == '/')) return false;
+  for (const char c : s)
+    if (state.needsQuote[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
 
 // A name with the output layer's quoting, wherever the display goes.
 void putName(NameNum n) {
   const std::string_view s = nameTab::numName(n);
   if (state.sink == Sink::outputLayer) {
     // A bare name is its own text; quoting and long strings ("$STR_<k>") are the layer's.
-    if (s.empty() || s[0] == '$' || TAOutput::needsQuotes(s)) {
+    if (!bareName(s)) {
       flushPending();
       return TAOutput::outputName(n);
     }
@@ -227,20 +259,21 @@ bool onCycle(NameNum e, int32_t depth) {
 void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
                  bool old) {
   using namespace KalcModule;
-  const auto& rel = Globals::DBRel();
-  const auto& trg = Globals::DBTrg();
+  const NameNum* const rel = Globals::DBRel().data();
+  const NameNum* const trg = Globals::DBTrg().data();
+  const int32_t* const outLink = state.outLink;
   int32_t k = 0;
-  for (int32_t t = firstOut(e); t != 0; t = nextOut(t)) {
+  for (int32_t t = state.outHead[e]; t != 0; t = outLink[t]) {
     if (rel[t] != Predef::taContain) continue;
     ++k;
     if (recursive) {
       // Most of a large tree's nodes are leaves, whose few bytes wait on memory: ask for the
       // next sibling's name and lists while this one is written.
-      if (const int32_t u = nextOut(t)) {
+      if (const int32_t u = outLink[t]) {
         const NameNum next = trg[u];
         nameTab::prefetchEntry(next);
-        __builtin_prefetch(&lists().outHead[next]);
-        __builtin_prefetch(&lists().inHead[next]);
+        __builtin_prefetch(&state.outHead[next]);
+        __builtin_prefetch(&state.inHead[next]);
       }
       // A child that leads back round a cycle the guard has stopped is shown without its own
       // children, as at the depth limit.
@@ -283,11 +316,22 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     return;
   }
   using namespace KalcModule;
-  const auto& rel = Globals::DBRel();
+  const NameNum* const rel = Globals::DBRel().data();
+  const int32_t out = state.outHead[e], in = state.inHead[e];
+  state.path[depth] = e;
+  // Most nodes of a large tree are leaves whose one tuple is the contain from their parent:
+  // their line is their bare name, whatever the relation kinds say.
+  if (out == 0 && in != 0 && depth > 0 && !showParents && state.inLink[in] == 0 &&
+      rel[in] == Predef::taContain) {
+    if (old)
+      putRepeatedIndent(depth);
+    else
+      putTreeIndent(depth, firstChild ? "[  " : ">  ");
+    putName(e);
+    return putText(" \n");
+  }
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
-  const int32_t out = firstOut(e), in = firstIn(e);
-  state.path[depth] = e;
   if (out == 0 && in == 0) {
     putName(e);
     putText(" : has no attributes and no connections\n");
@@ -450,6 +494,9 @@ void threadRels() {
     inHead[trg[i]] = i;
   }
   state.relKind.assign(static_cast<size_t>(names) + 1, unknownKind);
+  for (int c = 0; c < 256; ++c)
+    state.needsQuote[c] = TAOutput::needsQuote(static_cast<unsigned char>(c));
+  holdLists();
   state.cycled.clear();  // sized by the first mark: most displays meet no cycle
 }
 
@@ -476,24 +523,30 @@ bool hasChild(NameNum e) {
 
 void showNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
               bool showParents, bool firstChild) {
+  holdLists();
   displayNode(e, depth, limit, listChildren, recursive, showParents, firstChild, false);
 }
 
 void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
                bool showParents, bool firstChild) {
   SinkScope plain(Sink::plainOutput);
+  holdLists();
   displayNode(e, depth, limit, listChildren, recursive, showParents, firstChild, true);
 }
 
 bool findContainRoot(NameNum& root, int32_t& roots) {
   const int32_t names = nameTab::nameCount();
-  const auto& rel = Globals::DBRel();
+  const NameNum* const rel = Globals::DBRel().data();
+  holdLists();
   // A root has children and no parent; the lists answer both without another pass over the
-  // table.
-  auto isRoot = [&rel](NameNum e) {
-    for (int32_t t = firstIn(e); t != 0; t = nextIn(t))
+  // table. Most names have no tuple of their own out: they are done with one load.
+  auto isRoot = [rel](NameNum e) {
+    if (state.outHead[e] == 0) return false;
+    for (int32_t t = state.inHead[e]; t != 0; t = state.inLink[t])
       if (rel[t] == Predef::taContain) return false;
-    return hasChild(e);
+    for (int32_t t = state.outHead[e]; t != 0; t = state.outLink[t])
+      if (rel[t] == Predef::taContain) return true;
+    return false;
   };
   root = 0;
   roots = 0;

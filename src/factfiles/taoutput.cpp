@@ -175,6 +175,18 @@ void outputChar(unsigned char c) {
 
 void outputString(std::string_view s) { putBytes(s.data(), s.size()); }
 
+Window window() {
+  if (state.IOCursor < 1) return {};
+  if (state.IOCursor > outputBlock) flushFull();
+  char* const base = reinterpret_cast<char*>(state.buf);
+  return {base + state.IOCursor, base + outputBlock + 1};
+}
+
+void release(const char* end) {
+  if (state.IOCursor < 1 || end == nullptr) return;
+  state.IOCursor = static_cast<int32_t>(end - reinterpret_cast<const char*>(state.buf));
+}
+
 void outputName(NameNum n) { outputText(nameTab::numName(n)); }
 
 void outputText(std::string_view s) {

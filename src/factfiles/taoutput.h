@@ -22,6 +22,16 @@ bool outputOpen(const std::string& fileName);
 // Without an open output nothing is written.
 void outputChar(unsigned char c);
 void outputString(std::string_view s);
+// For a writer that fills the buffer itself, saving a copy through a buffer of its own: the
+// free part of the buffer, [first, last), at least one byte (a full buffer is written first),
+// empty without an open output. What was put there counts once handed back with
+// release(end), which comes before any other output call.
+struct Window {
+  char* first = nullptr;
+  char* last = nullptr;
+};
+Window window();
+void release(const char* end);
 // The name-writing rule: a name "$STR_<k>" naming a long string in use is written as that long
 // string's text; any other name in double quotes with escapes when it needs them (needsQuotes),
 // else as it is.

@@ -83,6 +83,39 @@ TEST(TocFiles, RandomTreesReadBackAsWritten) {
   }
 }
 
+// A tree whose TOC text fills the output buffer a few times over: every byte must come out once
+// and in order where the text crosses from one buffer to the next. Entity k is the child of
+// entity (k - 1) / 3, so the expected text follows from the tree's shape alone.
+TEST(TocFiles, TreeLargerThanTheBufferIsWrittenByteForByte) {
+  scantest::freshFactBase();
+  constexpr int32_t entities = 80'000;
+  const NameNum contain = nameTab::nameNum("contain");
+  for (int32_t k = 1; k < entities; ++k)
+    Facts::insertDB(nameTab::nameNum("n" + std::to_string((k - 1) / 3)), contain,
+                    nameTab::nameNum("n" + std::to_string(k)));
+  Facts::findRelationNames(0);
+  std::string expected;
+  auto node = [&](auto& self, int32_t k, int32_t depth, bool first) -> void {
+    std::string indent;
+    for (int32_t i = 1; i < depth; ++i) indent += "|  ";
+    if (depth > 0) expected += indent + (first ? "[  " : ">  ");
+    expected += "n" + std::to_string(k) + " \n";
+    const int32_t firstChild = 3 * k + 1;
+    for (int32_t c = firstChild; c <= 3 * k + 3 && c < entities; ++c)
+      self(self, c, depth + 1, c == firstChild);
+    if (firstChild < entities) expected += indent + (depth > 0 ? "|  " : "") + "]  \n";
+  };
+  node(node, 0, 0, true);
+  ASSERT_GT(expected.size(), 2'500'000u);
+  const std::string path = scantest::scratchDir() + "/large.toc";
+  KalcModule::showtoc(path, 0, KalcModule::noLimit);
+  const std::string written = scantest::readFile(path);
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected)
+      << "first difference at byte "
+      << std::mismatch(written.begin(), written.end(), expected.begin()).first - written.begin();
+}
+
 // The fuzz loop: a written tree with random damage, or random bytes. The reader always returns;
 // it reports quitting exactly when it did not reach the end of the file.
 TEST(TocFiles, DamagedInputNeverCrashesOrHangs) {
