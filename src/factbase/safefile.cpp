@@ -120,8 +120,6 @@ bool openInPlace(safeFile::Output& out, bool append) {
   return out.fd >= 0;
 }
 
-constexpr size_t earlyWriteback = 256 * 1024;
-
 void fail(safeFile::Output& out) {
   if (out.error == 0) out.error = errno != 0 ? errno : EIO;
 }
@@ -180,9 +178,6 @@ bool open(const std::string& name, Output& out, bool append) {
 
 bool write(Output& out, const void* bytes, size_t n) {
   const char* p = static_cast<const char*>(bytes);
-  // A temporary ends in fsync: have the disk start on each large block now, while the writer
-  // makes the next, so that the fsync waits for little more than the last one.
-  const bool early = !out.temp.empty() && n >= earlyWriteback;
   while (n > 0) {
     const ssize_t put = ::write(out.fd, p, n);
     if (put < 0 && errno == EINTR) continue;
@@ -194,7 +189,6 @@ bool write(Output& out, const void* bytes, size_t n) {
     p += put;
     n -= static_cast<size_t>(put);
   }
-  if (early) ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: errors come later
   return true;
 }
 
