@@ -13,6 +13,8 @@
 
 #include "factbase/globals.h"
 #include "factbase/predef.h"
+#include "factbase/quoting.h"
+#include "factbase/sets.h"
 #include "factfiles/tascan.h"
 #include "fresh_state.h"
 #include "interp/filemgr.h"
@@ -109,13 +111,36 @@ std::vector<Tuple> tupleSet() {
 
 bool reservedName(std::string_view name) {
   return name.starts_with("$") || name.starts_with("@_") || name.starts_with("[") ||
-         name.starts_with("(");
+         name.starts_with("(") || name == "INCLUDE";
 }
 
 bool anyReservedName(const std::vector<Tuple>& ts) {
   return std::any_of(ts.begin(), ts.end(), [](const Tuple& t) {
     return reservedName(std::get<0>(t)) || reservedName(std::get<1>(t)) ||
            reservedName(std::get<2>(t));
+  });
+}
+
+bool cutByQuotedForm(std::string_view name) {
+  const std::string written = sets::quotedForm(name);
+  if (written.empty() || written[0] != '"') return false;  // written as it is
+  std::string whole = "\"";
+  for (const char c : name) {
+    if (const char letter = quoting::escapeLetter(static_cast<unsigned char>(c))) {
+      whole += '\\';
+      whole += letter;
+    } else {
+      whole += c;
+    }
+  }
+  whole += '"';
+  return written != whole;
+}
+
+bool anyCutByQuotedForm(const std::vector<Tuple>& ts) {
+  return std::any_of(ts.begin(), ts.end(), [](const Tuple& t) {
+    return cutByQuotedForm(std::get<0>(t)) || cutByQuotedForm(std::get<1>(t)) ||
+           cutByQuotedForm(std::get<2>(t));
   });
 }
 

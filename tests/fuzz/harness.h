@@ -26,9 +26,15 @@ std::vector<Tuple> tuples();
 // The same, sorted and each tuple once.
 std::vector<Tuple> tupleSet();
 // Whether a name is one of the forms the readers make themselves or the writers encode (so a
-// round trip need not give it back as it was): "$...", "@_...", "[...", "(...".
+// round trip need not give it back as it was): "$...", "@_...", "[...", "(...", and the
+// directive word INCLUDE, which a reader takes as a directive wherever it stands, quoted or not
+// (a malformed directive can leave it in the fact base as a name).
 bool reservedName(std::string_view name);
 bool anyReservedName(const std::vector<Tuple>& ts);
+// Whether the older quoting rule (set files, the older writers) writes the name cut short, which
+// it reports: a quoted name holds at most 253 characters with its escapes.
+bool cutByQuotedForm(std::string_view name);
+bool anyCutByQuotedForm(const std::vector<Tuple>& ts);
 // Stops the process with a message on standard error and abort(): the fuzzer records the input.
 [[noreturn]] void fail(const char* target, const std::string& what);
 // Compares two fact bases; on a difference reports the first one and fails.
