@@ -31,9 +31,11 @@ cd "$work"
 # A chain of 3,000 links: its closure takes 3,000 rounds and holds 4.5 million tuples.
 seq 1 3000 | awk '{ print "r\t" $1 "\t" $1 + 1 }' >chain.rsf
 seq 1 20000 | awk '{ print "r\t" $1 "\t" $1 + 1 }' >longchain.rsf  # stopped by Ctrl-C
-# Types the statements of the long work, one line each.
+# Types the statements of the long work, one line each. The load reads the closure twice over
+# (9 million tuples), long enough on any machine for its line to show.
 typeLong() {
-  for line in 'getdb chain.rsf' 'x := r+' 'putdb all.rsf' 'getdb all.rsf' 'dbsize'; do
+  for line in 'getdb chain.rsf' 'x := r+' 'putdb all.rsf' 'adddb all.rsf' 'putdb all.rsf' \
+    'getdb all.rsf' 'dbsize'; do
     tmux send-keys -t "$session" "$line" Enter
   done
 }
@@ -41,14 +43,13 @@ typeLong() {
 start "TERM=xterm" ""
 typeLong
 watchUntil 'Size of data base' seen || fail "the work did not end"
-grep -q '^closure: round [0-9,]\+, [0-9,]\+ tuples, [0-9]\+\.[0-9] s$' seen ||
-  fail "no closure line during the closure"
 grep -q '^getdb all.rsf: [0-9,]\+ tuples, [0-9]\+\.[0-9] s$' seen || fail "no line during the load"
 screen | grep -q "$indicator" && fail "the indicator stayed on the screen"
 [ "$(screen | grep -c 'Size of data base')" -eq 1 ] || fail "dbsize did not answer once"
 # Ctrl-C during a closure: the line goes, the message stands on a line of its own.
 tmux send-keys -t "$session" 'getdb longchain.rsf' Enter 'x := r+' Enter
-watchUntil '^closure: round' seen || fail "no closure line before Ctrl-C"
+watchUntil '^closure: round [0-9,]\+, [0-9,]\+ tuples, [0-9]\+\.[0-9] s$' seen ||
+  fail "no closure line during a long closure"
 tmux send-keys -t "$session" C-c
 watchUntil '^\*\*\*Interrupted$' seen || fail "the interruption was not reported on a line of its own"
 sleep 0.3
