@@ -28,6 +28,15 @@
 namespace {
 const int32_t namesStep = 200'000;
 
+// A slot of the private index: entry is (tag << 32) | name number, 0 for an empty slot; the
+// tag holds 24 bits of the hash and the name's length, so a probe touches the name's characters
+// only on a likely hit. text is the storage offset of the name.
+struct Slot {
+  uint64_t entry = 0;
+  int32_t text = 0;
+  int32_t unused = 0;
+};
+
 struct {
   int32_t nameCount = 0;
   std::vector<int32_t> nameIndex;  // storage offset of each name, 1 .. maxNames
@@ -36,10 +45,8 @@ struct {
   std::vector<int32_t> chainEnd;   // last name of each bucket's chain, 0 for an empty bucket
   std::vector<uint8_t> nameLen;    // length of each name (at most 255)
   std::vector<uint64_t> fastHash;  // private-index hash of each name
-  // Private index: (tag << 32) | name number, 0 for an empty slot. The tag holds 24 bits of the
-  // hash and the name's length, so a probe touches the name's characters only on a likely hit.
-  std::vector<uint64_t> slots;
-  std::vector<int32_t> slotText;  // slotText[i]: the storage offset of the name in slots[i]
+  // Private index: one slot of 16 bytes per entry, so a probe reads one cache line.
+  std::vector<Slot> slots;
   uint32_t mask = 0;
 } state;
 
@@ -57,20 +64,19 @@ inline uint64_t tagOf(uint64_t entry) { return entry & 0xFFFFFFFF00000000ull; }
 void indexInsert(NameNum k) {
   const uint64_t h = state.fastHash[k];
   uint32_t i = static_cast<uint32_t>(h) & state.mask;
-  while (state.slots[i] != 0) i = (i + 1) & state.mask;
-  state.slots[i] = slotEntry(h, state.nameLen[k], k);
-  state.slotText[i] = state.nameIndex[k];
+  while (state.slots[i].entry != 0) i = (i + 1) & state.mask;
+  state.slots[i] = {slotEntry(h, state.nameLen[k], k), state.nameIndex[k], 0};
 }
 
 // The name number of text with hash h, or 0.
 inline NameNum lookup(std::string_view text, uint64_t h) {
   const uint64_t tag = tagOf(slotEntry(h, text.size(), 0));
   for (uint32_t i = static_cast<uint32_t>(h) & state.mask;; i = (i + 1) & state.mask) {
-    const uint64_t e = state.slots[i];
+    const uint64_t e = state.slots[i].entry;
     if (e == 0) return 0;
     if (tagOf(e) != tag) continue;
     const NameNum k = static_cast<NameNum>(static_cast<uint32_t>(e));
-    if (std::memcmp(nameStorage::at(state.slotText[i]), text.data(), text.size()) == 0) return k;
+    if (std::memcmp(nameStorage::at(state.slots[i].text), text.data(), text.size()) == 0) return k;
   }
 }
 
@@ -86,18 +92,15 @@ void rebuildIndex() {
   const uint32_t size = indexSize();
   if (state.slots.size() != size) {
     const size_t old = state.slots.size();
-    std::vector<uint64_t>().swap(state.slots);
-    std::vector<int32_t>().swap(state.slotText);
+    std::vector<Slot>().swap(state.slots);
     try {
       Globals::resizeArray(state.slots, size);
-      Globals::resizeArray(state.slotText, size);
     } catch (const std::bad_alloc&) {
       // The old index's memory was just given back: the names are indexed there again (fuller
       // than usual but whole, should a guarded command survive the stop), then the run ends.
       if (old == 0) throw;
       Globals::resizeArray(state.slots, old);
-      Globals::resizeArray(state.slotText, old);
-      std::fill(state.slots.begin(), state.slots.end(), 0);
+      std::fill(state.slots.begin(), state.slots.end(), Slot{});
       state.mask = static_cast<uint32_t>(old) - 1;
       for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
       std::cerr << "***Error [Kalc memory exhaustion] Too many names (" << state.nameCount
@@ -105,7 +108,7 @@ void rebuildIndex() {
       Globals::stop(255);
     }
   } else {
-    std::fill(state.slots.begin(), state.slots.end(), 0);
+    std::fill(state.slots.begin(), state.slots.end(), Slot{});
   }
   state.mask = size - 1;
   // Every name lands on a random slot: ask for the slots of later names ahead.
@@ -259,19 +262,17 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
     for (int32_t i = 0; i < m; ++i) {
       t[i] = texts[base + i];
       h[i] = hashes[base + i];
-      const uint32_t j = static_cast<uint32_t>(h[i]) & state.mask;
-      __builtin_prefetch(&state.slots[j]);
-      __builtin_prefetch(&state.slotText[j]);
+      __builtin_prefetch(&state.slots[static_cast<uint32_t>(h[i]) & state.mask]);
     }
     for (int32_t i = 0; i < m; ++i) {
       const uint64_t tag = tagOf(slotEntry(h[i], t[i].size(), 0));
       candidate[i] = 0;
       for (uint32_t j = static_cast<uint32_t>(h[i]) & state.mask;; j = (j + 1) & state.mask) {
-        const uint64_t e = state.slots[j];
+        const uint64_t e = state.slots[j].entry;
         if (e == 0) break;
         if (tagOf(e) == tag) {
           candidate[i] = static_cast<NameNum>(static_cast<uint32_t>(e));
-          text[i] = state.slotText[j];
+          text[i] = state.slots[j].text;
           break;
         }
       }

@@ -1,6 +1,7 @@
 // factbase/nametab.h: module nameTab, the intern table. Every string the calculator handles as
 // data becomes a name number: 1 .. nameCount in order of first interning, 0 meaning no name.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,9 +29,8 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
 NameNum nameNum(std::string_view text, uint64_t hash);
 // The hash the table looks a text up by. A pure function of the text: any thread may call it.
 // Inline, because the scanner's reading thread hashes every word.
-inline uint64_t textHash(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
+namespace hashDetail {
+inline uint64_t body(const char*& p, size_t& n) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
   while (n >= 8) {
     uint64_t v;
@@ -40,10 +40,33 @@ inline uint64_t textHash(std::string_view text) {
     p += 8;
     n -= 8;
   }
-  uint64_t tail = 0;
-  if (n > 0) std::memcpy(&tail, p, n);
+  return h;
+}
+inline uint64_t finish(uint64_t h, uint64_t tail) {
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 32);
+}
+}  // namespace hashDetail
+inline uint64_t textHash(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  const uint64_t h = hashDetail::body(p, n);
+  uint64_t tail = 0;
+  if (n > 0) std::memcpy(&tail, p, n);
+  return hashDetail::finish(h, tail);
+}
+// textHash of the length bytes at p, for a text followed by at least 8 readable bytes: the last
+// part is read as one word and masked instead of copied byte by byte.
+inline uint64_t paddedTextHash(const char* p, size_t length) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return textHash(std::string_view(p, length));
+  } else {
+    size_t n = length;
+    const uint64_t h = hashDetail::body(p, n);
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return hashDetail::finish(h, n == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * n)));
+  }
 }
 // The name number of text, or 0 when it is not interned; interns nothing.
 NameNum findName(std::string_view text);

@@ -16,11 +16,14 @@ constexpr int32_t padding = 64;
 // A word the analysis found: bytes[start .. start + length - 1] of its block (length below 256),
 // its hash, and group (below 2^24), equal for two words of the same block only when their texts
 // are equal. 16 bytes: a block lists tens of thousands.
+// group and length share one field (no bit fields: setting one would read the other's memory).
 struct Word {
   uint64_t hash = 0;
   int32_t start = 0;
-  uint32_t group : 24 = 0;
-  uint32_t length : 8 = 0;
+  uint32_t groupAndLength = 0;  // group << 8 | length
+  static uint32_t pack(uint32_t group, uint32_t length) { return group << 8 | length; }
+  uint32_t group() const { return groupAndLength >> 8; }
+  uint32_t length() const { return groupAndLength & 0xFF; }
 };
 
 // Fills words with what it finds in bytes[1 .. count] (bytes[count + 1] is free for a sentinel,

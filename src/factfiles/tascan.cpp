@@ -60,7 +60,11 @@ struct {
   // (anything but line feed, form feed and 26). Byte 0 stops the word and string runs too, so
   // a name cut by it is noticed without searching every token.
   std::array<bool, 256> wordRun{}, quotedRun{}, commentRun{};
-  TAScan::Token token, nextToken;
+  // The current token and the look-ahead: tokens[current] and tokens[current ^ 1]. A scan flips
+  // current instead of copying the look-ahead, whose fields were just stored one by one (a copy
+  // reading them at once would wait for those stores).
+  TAScan::Token tokens[2];
+  int32_t current = 0;
   // A regular file is read ahead on a second thread, which also lists the plain words of each
   // block (ReadAhead::Word): a word the scanner meets where one of them starts is taken from the
   // list, its end and hash already known. The list describes the bytes alone, whatever came
@@ -69,6 +73,9 @@ struct {
   const ReadAhead::Word* words = nullptr;  // words[0 .. wordCount - 1] of the current block
   int32_t wordCount = 0, wordCursor = 0;
 } state;
+
+inline TAScan::Token& currentToken() { return state.tokens[state.current]; }
+inline TAScan::Token& lookAheadToken() { return state.tokens[state.current ^ 1]; }
 
 // A recently named text, for deferred naming: relation names and popular entities repeat from
 // tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
@@ -159,7 +166,7 @@ NameNum kindOf(std::string_view text) {
 // Only the first word of a group in the block is looked up: the others take its name, or while
 // that is pending its provisional kind.
 inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
-  NameNum& named = deferred.groupName[static_cast<size_t>(w.group)];
+  NameNum& named = deferred.groupName[static_cast<size_t>(w.group())];
   if (named != 0) return named;
   if (!deferred.on || namedAtOnce(text)) {
     TAScan::resolveNames();
@@ -171,7 +178,7 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
     deferred.name.resize(2 * static_cast<size_t>(i) + 1);
   }
   deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()),
-                         static_cast<int32_t>(w.group), w.hash};
+                         static_cast<int32_t>(w.group()), w.hash};
   return named = -i;
 }
 
@@ -272,7 +279,7 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
     for (int32_t k = 0; k < inBatch; ++k) {
       ReadAhead::Word& w = batch[k];
       const uint64_t h = w.hash;
-      const int32_t length = static_cast<int32_t>(w.length);
+      const int32_t length = static_cast<int32_t>(w.length());
       int32_t group = -1;
       if (groups < maxGroups) {
         const uint64_t tag = h >> 44;
@@ -292,8 +299,9 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
         }
       }
       if (group < 0) group = groups++;
-      w.group = static_cast<uint32_t>(group);
-      words.push_back(w);
+      words.push_back({h, w.start,
+                       ReadAhead::Word::pack(static_cast<uint32_t>(group),
+                                             static_cast<uint32_t>(length))});
     }
     inBatch = 0;
   };
@@ -323,13 +331,14 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
     const int32_t length = e - p;
     if (b != 0 && t != '\\' && t != 0 && t != TAScan::sentinel &&
         length < TAScan::maxLengthBeforeRope) {
-      const uint64_t h = nameTab::textHash(
-          std::string_view(reinterpret_cast<const char*>(buf + p), static_cast<size_t>(length)));
+      // The padding after the block's sentinel covers the word's last eight bytes.
+      const uint64_t h = nameTab::paddedTextHash(reinterpret_cast<const char*>(buf + p),
+                                                 static_cast<size_t>(length));
       __builtin_prefetch(&seen[static_cast<uint32_t>(h) & mask]);
       ReadAhead::Word& w = batch[inBatch++];
       w.hash = h;
       w.start = p;
-      w.length = static_cast<uint32_t>(length);
+      w.groupAndLength = static_cast<uint32_t>(length);
       if (inBatch == batchSize) lookUp();
     }
     p = e;
@@ -464,9 +473,9 @@ void finishToken() {
   text[len] = '\0';
   if (len >= TAScan::maxLengthBeforeRope) {
     const int32_t k = RopePool::AllocAndStore(text, len + 1, 0);
-    state.nextToken.kind = kindOf("$STR_" + std::to_string(k));
+    lookAheadToken().kind = kindOf("$STR_" + std::to_string(k));
   } else {
-    state.nextToken.kind = kindOf(std::string_view(text, static_cast<size_t>(len)));
+    lookAheadToken().kind = kindOf(std::string_view(text, static_cast<size_t>(len)));
   }
 }
 
@@ -484,7 +493,7 @@ void scanWord(int32_t p) {
     if (buf[p] != 0 && b != '\\' && b != 0 && b != TAScan::sentinel &&
         end - p < TAScan::maxLengthBeforeRope) {
       state.IOCursor = end;
-      state.nextToken.kind =
+      lookAheadToken().kind =
           kindOf(std::string_view(reinterpret_cast<const char*>(buf + p), end - p));
       return;
     }
@@ -649,7 +658,7 @@ void pop() {
 void includeDirective() {
   TAScan::RawScan();
   TAScan::resolveNames();
-  std::string t(nameTab::numName(state.token.kind));
+  std::string t(nameTab::numName(currentToken().kind));
   if (const int32_t k = RopePool::ropeNumberOf(t)) t = RopePool::rope(k).text();  // a long name
   const bool absolute = Paths::isAbsolute(t);
   // Relative names in the top-level file are taken from the working directory, in an included
@@ -658,7 +667,7 @@ void includeDirective() {
   std::string path = absolute                ? t
                      : state.includeTop == 0 ? fromTop
                                              : Paths::directoryPart(state.fileName) + t;
-  if (state.nextToken.kind != Predef::taCOLON) {
+  if (lookAheadToken().kind != Predef::taCOLON) {
     TAScan::errorAt() << "]: Missing ':' in INCLUDE directive\n";
     TAScan::RawScan();
     return;
@@ -761,10 +770,15 @@ void Close() {
 }
 
 void RawScan() {
-  state.token = state.nextToken;
+  state.current ^= 1;  // the look-ahead becomes the current token
+  Token& next = lookAheadToken();
+  next.kind = 0;  // the token it held is gone
   unsigned char* const buf = state.buf;
   const auto& codes = state.char2CodeNo;
   int32_t p = state.IOCursor;
+  // The line count is kept here while blanks and line ends are passed, and stored before
+  // anything that reads or changes it is called.
+  int32_t line = state.lineNo;
   for (;;) {
     const unsigned char b = buf[p];
     switch (codes[b]) {
@@ -773,15 +787,17 @@ void RawScan() {
         continue;
       case endOfLine:
         ++p;
-        ++state.lineNo;
+        ++line;
         continue;
       case oneChar:
-        state.nextToken = {state.specChar2num[b], state.lineNo, state.fileNameNo};
+        state.lineNo = line;
+        next = {state.specChar2num[b], line, state.fileNameNo};
         state.IOCursor = p + 1;
         return;
       case quote:
-        state.nextToken.line = state.lineNo;
-        state.nextToken.file = state.fileNameNo;
+        state.lineNo = line;
+        next.line = line;
+        next.file = state.fileNameNo;
         scanQuoted(p);
         return;
       case sentinelClass:
@@ -789,15 +805,19 @@ void RawScan() {
           nextBlock(p);
           p = 1;
         } else if (state.includeTop > 0) {
+          state.lineNo = line;
           pop();
+          line = state.lineNo;
           p = state.IOCursor;
         } else {
-          state.nextToken = {Predef::taEOF, state.lineNo, state.fileNameNo};
+          state.lineNo = line;
+          next = {Predef::taEOF, line, state.fileNameNo};
           state.IOCursor = p;
           return;
         }
         continue;
       default:  // a word character
+        state.lineNo = line;
         if (state.wordCursor < state.wordCount) {
           const ReadAhead::Word* w = state.words + state.wordCursor;
           const ReadAhead::Word* const end = state.words + state.wordCount;
@@ -805,11 +825,10 @@ void RawScan() {
           state.wordCursor = static_cast<int32_t>(w - state.words);
           if (w < end && w->start == p) {
             ++state.wordCursor;
-            state.nextToken.line = state.lineNo;
-            state.nextToken.file = state.fileNameNo;
-            state.IOCursor = p + w->length;
-            state.nextToken.kind =
-                kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w->length), *w);
+            state.IOCursor = p + static_cast<int32_t>(w->length());
+            const NameNum kind =
+                kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w->length()), *w);
+            next = {kind, line, state.fileNameNo};
             return;
           }
         }
@@ -818,11 +837,12 @@ void RawScan() {
           p = q - 1;
           if (buf[q] == '/') {  // only a word that begins with "//" is a comment
             p = skipComment(q + 1);
+            line = state.lineNo;
             continue;
           }
         }
-        state.nextToken.line = state.lineNo;
-        state.nextToken.file = state.fileNameNo;
+        next.line = line;
+        next.file = state.fileNameNo;
         scanWord(p);
         return;
     }
@@ -831,7 +851,7 @@ void RawScan() {
 
 void Scan() {
   RawScan();
-  if (state.token.kind == Predef::taINCLUDE) includeDirective();
+  if (currentToken().kind == Predef::taINCLUDE) includeDirective();
 }
 
 void setDeferredNaming(bool on) {
@@ -917,7 +937,7 @@ void resolveNames() {
       deferred.groupName[g] = deferred.name[i];
   }
   deferred.named = deferred.count;
-  for (Token* t : {&state.token, &state.nextToken})
+  for (Token* t : {&currentToken(), &lookAheadToken()})
     if (t->kind < 0) t->kind = deferred.name[-t->kind];
 }
 
@@ -929,8 +949,8 @@ void dropNames() {
   deferred.text.clear();
 }
 
-const Token& token() { return state.token; }
-const Token& nextToken() { return state.nextToken; }
+const Token& token() { return currentToken(); }
+const Token& nextToken() { return lookAheadToken(); }
 int32_t lineNo() { return state.lineNo; }
 const std::string& fileName() { return state.fileName; }
 
