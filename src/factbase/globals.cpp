@@ -22,6 +22,7 @@ struct {
        optimize = true;
   bool sandboxed = false;
   Globals::SortChoice sortChoice = Globals::SortChoice::pigeonSort;
+  Globals::Prefaulter prefaulter = nullptr;
 } state;
 
 // A scratch array gets its entries when it is first asked for; until then growth of the table
@@ -104,17 +105,14 @@ void increaseDB() {
 
 void reserveTuples(int64_t n) {
   const size_t want = static_cast<size_t>(std::clamp<int64_t>(n, 0, INT32_MAX)) + 1;
-  try {
-    for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) {
-      if (v->capacity() >= want) continue;
-      std::vector<NameNum> grown;
-      grown.reserve(want);
-      prepareArray(grown.data(), want * sizeof(NameNum), 0, v->size() * sizeof(NameNum));
-      grown.insert(grown.end(), v->begin(), v->end());
-      v->swap(grown);
-    }
-  } catch (const std::bad_alloc&) {
-  }
+  for (auto* v : {&state.DBRel, &state.DBSrc, &state.DBTrg}) reserveArray(*v, want);
+}
+
+void reserveNameEntries(int64_t n) {
+  const size_t want = static_cast<size_t>(std::clamp<int64_t>(n, 0, INT32_MAX)) + 1;
+  reserveArray(state.relCount, want);
+  for (auto* v : {&state.nameTemp1, &state.nameTemp2})
+    if (!v->empty()) reserveArray(*v, want);
 }
 
 int32_t DBMaxFor(int32_t n) {
@@ -311,12 +309,17 @@ void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toB
   const uintptr_t from = (p + fromBytes) & ~(page - 1);
   const uintptr_t to = (p + toBytes + page - 1) & ~(page - 1);
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  const uintptr_t room = (p + capacityBytes) & ~(page - 1);
+  if (state.prefaulter != nullptr && to > from && room > to)
+    state.prefaulter(reinterpret_cast<void*>(to), std::min(to - from, room - to));
 #else
   (void)p;
   (void)fromBytes;
   (void)toBytes;
 #endif
 }
+
+void setPrefaulter(Prefaulter helper) { state.prefaulter = helper; }
 
 void stop(int number) { throw FatalError{number}; }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "factbase/nametab.h"
@@ -24,6 +25,9 @@ int32_t DBMax();
 // (increaseDB) add pages but never move the table. DBMax and every size seen stay as they are;
 // nothing happens when the space cannot be had.
 void reserveTuples(int64_t n);
+// The same for the name-sized arrays kept here (relCount and the work arrays in use), for n
+// names.
+void reserveNameEntries(int64_t n);
 // One growth step of the table and its five DB-sized scratch arrays (+1,000,000 tuples).
 // Ends the program (status 255) when memory cannot be had.
 void increaseDB();
@@ -133,6 +137,27 @@ constexpr size_t largeArrayBytes = size_t{256} << 10;
 // Advises huge pages for the capacityBytes at data and maps the bytes [fromBytes, toBytes)
 // ahead of use. Only hints: nothing changes when the platform refuses them.
 void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes);
+// While a helper that maps memory in on another thread is set (a fact file's reading thread
+// sets one), prepareArray also asks it to map the next stretch of an array's reserved room, as
+// long as the stretch just mapped, so that the next growth step finds its pages in place. Only
+// a hint: the memory may be gone by the time the helper gets to it, which harms nothing (the
+// helper maps pages in without writing to them).
+using Prefaulter = void (*)(void* from, size_t bytes);
+void setPrefaulter(Prefaulter helper);
+// Address space for n entries, keeping the contents and the size; nothing happens when it
+// cannot be had (growth then moves the array as usual).
+template <class T>
+void reserveArray(std::vector<T>& v, size_t n) {
+  if (n <= v.capacity()) return;
+  try {
+    std::vector<T> grown;
+    grown.reserve(n);
+    prepareArray(grown.data(), n * sizeof(T), 0, v.size() * sizeof(T));
+    grown.insert(grown.end(), v.begin(), v.end());
+    v.swap(grown);
+  } catch (const std::bad_alloc&) {
+  }
+}
 template <class T>
 void resizeArray(std::vector<T>& v, size_t n, const T& fill = T()) {
   if (n * sizeof(T) < largeArrayBytes || n <= v.size()) {

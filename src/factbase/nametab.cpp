@@ -11,11 +11,14 @@
 // records its last name: appending costs one step, not a walk.
 #include "factbase/nametab.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -37,6 +40,10 @@ struct Slot {
   int32_t unused = 0;
 };
 
+struct FreeSlots {
+  void operator()(Slot* p) const { std::free(p); }
+};
+
 struct {
   int32_t nameCount = 0;
   std::vector<int32_t> nameIndex;  // storage offset of each name, 1 .. maxNames
@@ -46,7 +53,8 @@ struct {
   std::vector<uint8_t> nameLen;    // length of each name (at most 255)
   std::vector<uint64_t> fastHash;  // private-index hash of each name
   // Private index: one slot of 16 bytes per entry, so a probe reads one cache line.
-  std::vector<Slot> slots;
+  std::unique_ptr<Slot[], FreeSlots> slots;
+  size_t slotCount = 0;
   uint32_t mask = 0;
 } state;
 
@@ -88,19 +96,28 @@ uint32_t indexSize() {
   return size;
 }
 
+// Replaces the index by n empty slots; false when the memory cannot be had (there is no index
+// then). calloc takes a large block straight from the system, whose pages are zero already,
+// where a vector would write every zero again.
+bool allocateSlots(size_t n) {
+  state.slots.reset();
+  state.slotCount = 0;
+  auto* const p = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
+  if (p == nullptr) return false;
+  Globals::prepareArray(p, n * sizeof(Slot), 0, n * sizeof(Slot));
+  state.slots.reset(p);
+  state.slotCount = n;
+  return true;
+}
+
 void rebuildIndex() {
   const uint32_t size = indexSize();
-  if (state.slots.size() != size) {
-    const size_t old = state.slots.size();
-    std::vector<Slot>().swap(state.slots);
-    try {
-      Globals::resizeArray(state.slots, size);
-    } catch (const std::bad_alloc&) {
+  if (state.slotCount != size) {
+    const size_t old = state.slotCount;
+    if (!allocateSlots(size)) {
       // The old index's memory was just given back: the names are indexed there again (fuller
       // than usual but whole, should a guarded command survive the stop), then the run ends.
-      if (old == 0) throw;
-      Globals::resizeArray(state.slots, old);
-      std::fill(state.slots.begin(), state.slots.end(), Slot{});
+      if (old == 0 || !allocateSlots(old)) throw std::bad_alloc();
       state.mask = static_cast<uint32_t>(old) - 1;
       for (NameNum k = 1; k <= state.nameCount; ++k) indexInsert(k);
       std::cerr << "***Error [Kalc memory exhaustion] Too many names (" << state.nameCount
@@ -108,7 +125,7 @@ void rebuildIndex() {
       Globals::stop(255);
     }
   } else {
-    std::fill(state.slots.begin(), state.slots.end(), Slot{});
+    std::fill(state.slots.get(), state.slots.get() + state.slotCount, Slot{});
   }
   state.mask = size - 1;
   // Every name lands on a random slot: ask for the slots of later names ahead.
@@ -348,6 +365,15 @@ void increaseNames() {
     Globals::stop(255);
   }
   if (Globals::verbal()) std::cerr << "***Kalc increasing max names to: " << grown << "\n";
+}
+
+void reserveNames(int64_t n) {
+  const size_t want = static_cast<size_t>(std::clamp<int64_t>(n, 0, INT32_MAX)) + 1;
+  Globals::reserveArray(state.nameIndex, want);
+  Globals::reserveArray(state.nextName, want);
+  Globals::reserveArray(state.nameLen, want);
+  Globals::reserveArray(state.fastHash, want);
+  Globals::reserveNameEntries(n);
 }
 
 void rebuildFromStorage() {

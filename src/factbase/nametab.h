@@ -85,6 +85,10 @@ int32_t nameCount();
 void resetNameTab();
 // One growth step of the per-name arrays (+200,000).
 void increaseNames();
+// A hint before a large load: address space for n names in every name-sized array, so that
+// increaseNames adds pages without moving them. Nothing visible changes; nothing happens when
+// the space cannot be had.
+void reserveNames(int64_t n);
 // The statistics behind "option dumphash".
 void dump();
 // Rebuilds the table from the character store as it stands (the k-th stored string becomes

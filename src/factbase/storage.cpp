@@ -1,6 +1,7 @@
 // factbase/storage.cpp: the character store of the name table.
 #include "factbase/storage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -77,6 +78,12 @@ void reset() {
 }
 
 int32_t nextFree() { return state.nextFree; }
+
+void reserve(int64_t bytes) {
+  Globals::reserveArray(state.storage,
+                        static_cast<size_t>(std::clamp<int64_t>(
+                            state.storage.size() + std::max<int64_t>(bytes, 0), 0, INT32_MAX)));
+}
 int32_t maxStorage() { return state.maxStorage; }
 
 int32_t capacityFor(int32_t nextFree) {

@@ -20,6 +20,10 @@ void reset();
 // One growth step: +2,000,000 bytes.
 void incrementStorage();
 int32_t nextFree();
+// A hint before a large load: address space for bytes more characters, so that growth steps
+// add pages without moving the store. Nothing visible changes; nothing happens when the space
+// cannot be had.
+void reserve(int64_t bytes);
 // The capacity a reset store reaches when grown step by step until it holds the bytes
 // 1 .. nextFree - 1 (nextFree at least 1).
 int32_t capacityFor(int32_t nextFree);

@@ -7,6 +7,7 @@
 #include "factfiles/readahead.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <new>
 #include <thread>
+
+#include "factbase/globals.h"
 
 namespace {
 constexpr int32_t slotCount = 4;
@@ -38,15 +41,46 @@ struct Runner {
   int64_t taken = 0;  // blocks handed to the scanner
   bool holding = false;
   ReadAhead::Block empty;
+  // Memory the loader's tables will grow into, to be mapped in between blocks (Globals'
+  // prefaulter): the page faults then cost this thread's time instead of the scanner's.
+  std::vector<std::pair<void*, size_t>> prefaults;
   ~Runner() { ReadAhead::stop(); }
 } runner;
+
+void mapIn(std::pair<void*, size_t> range) {
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(range.first, range.second, MADV_POPULATE_WRITE);  // a hint: failure harms nothing
+#else
+  (void)range;
+#endif
+}
+
+void requestPrefault(void* from, size_t bytes) {
+  try {
+    std::lock_guard<std::mutex> hold(runner.lock);
+    runner.prefaults.emplace_back(from, bytes);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  runner.freed.notify_one();
+}
 
 void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze) {
   for (int64_t seq = 0;; ++seq) {
     {
       std::unique_lock<std::mutex> hold(runner.lock);
-      runner.freed.wait(hold, [&] { return runner.stopping || seq - runner.consumed < slotCount; });
-      if (runner.stopping) return;
+      for (;;) {
+        runner.freed.wait(hold, [&] {
+          return runner.stopping || seq - runner.consumed < slotCount || !runner.prefaults.empty();
+        });
+        if (runner.stopping) return;
+        if (runner.prefaults.empty()) break;
+        const auto range = runner.prefaults.back();
+        runner.prefaults.pop_back();
+        hold.unlock();
+        mapIn(range);
+        hold.lock();
+      }
     }
     Slot& s = runner.slots[seq % slotCount];
     unsigned char* const buf = s.bytes.data();
@@ -107,6 +141,7 @@ bool start(int fd, int32_t blockSize, Analyzer analyze) {
     started = false;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (started) Globals::setPrefaulter(requestPrefault);
   return started;
 }
 
@@ -132,5 +167,7 @@ void stop() {
   runner.freed.notify_one();
   runner.thread.join();
   runner.holding = false;
+  Globals::setPrefaulter(nullptr);
+  runner.prefaults.clear();
 }
 }  // namespace ReadAhead

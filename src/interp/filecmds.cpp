@@ -11,6 +11,7 @@
 #include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/storage.h"
 #include "factfiles/rsfold.h"
 #include "factfiles/taoutput.h"
 #include "factfiles/taparse.h"
@@ -27,10 +28,15 @@ void getdb(const std::string& file, bool clearFirst) {
   const int32_t before = startLoad(clearFirst);
   if (Globals::verbal()) std::cout << "Inputting: " << file << "\n";
   // Room for the tuples a file of this size may hold (a tuple line takes some 16 bytes or more),
-  // so the table grows without being moved.
+  // for as many new names, and for its characters, so that the tables grow without being
+  // moved. Address space only: pages are added as the tables grow.
   std::error_code error;
-  if (const auto bytes = std::filesystem::file_size(file, error); !error)
-    Globals::reserveTuples(Globals::DBSize() + static_cast<int64_t>(bytes / 16));
+  if (const auto bytes = std::filesystem::file_size(file, error); !error) {
+    const auto most = static_cast<int64_t>(bytes / 16);
+    Globals::reserveTuples(Globals::DBSize() + most);
+    nameTab::reserveNames(nameTab::nameCount() + most);
+    nameStorage::reserve(static_cast<int64_t>(bytes));
+  }
   Busy::Scope busy((clearFirst ? "getdb " : "adddb ") + file);
   TAParse::ParseRSF(file, Facts::insertDB);
   if (Globals::verbal()) std::cout << "DB size is " << Globals::DBSize() << "\n";
