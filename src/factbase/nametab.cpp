@@ -11,14 +11,14 @@
 // records its last name: appending costs one step, not a walk.
 #include "factbase/nametab.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -40,8 +40,37 @@ struct Slot {
   int32_t unused = 0;
 };
 
-struct FreeSlots {
-  void operator()(Slot* p) const { std::free(p); }
+// The slots of the private index, in memory of their own straight from the system: page-aligned,
+// so that each cache line holds four whole slots, and zero from the start, so that nothing has
+// to write the zeros.
+class SlotMemory {
+ public:
+  SlotMemory() = default;
+  SlotMemory(const SlotMemory&) = delete;
+  SlotMemory& operator=(const SlotMemory&) = delete;
+  ~SlotMemory() { release(); }
+  // n empty slots in place of the present ones; false (and no slots) when memory is refused.
+  bool allocate(size_t n) {
+    release();
+    void* const p = ::mmap(nullptr, n * sizeof(Slot), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    slots_ = static_cast<Slot*>(p);
+    count_ = n;
+    return true;
+  }
+  void release() {
+    if (slots_ != nullptr) ::munmap(slots_, count_ * sizeof(Slot));
+    slots_ = nullptr;
+    count_ = 0;
+  }
+  Slot* get() { return slots_; }
+  size_t size() const { return count_; }
+  Slot& operator[](size_t i) { return slots_[i]; }
+
+ private:
+  Slot* slots_ = nullptr;
+  size_t count_ = 0;
 };
 
 struct {
@@ -53,8 +82,7 @@ struct {
   std::vector<uint8_t> nameLen;    // length of each name (at most 255)
   std::vector<uint64_t> fastHash;  // private-index hash of each name
   // Private index: one slot of 16 bytes per entry, so a probe reads one cache line.
-  std::unique_ptr<Slot[], FreeSlots> slots;
-  size_t slotCount = 0;
+  SlotMemory slots;
   uint32_t mask = 0;
 } state;
 
@@ -69,9 +97,13 @@ inline uint64_t slotEntry(uint64_t h, size_t len, NameNum k) {
 
 inline uint64_t tagOf(uint64_t entry) { return entry & 0xFFFFFFFF00000000ull; }
 
+// Where the probe for hash h starts: the first slot of a cache line (four slots), so that a
+// probe of up to four slots reads one line.
+inline uint32_t firstSlot(uint64_t h) { return static_cast<uint32_t>(h) & state.mask & ~3u; }
+
 void indexInsert(NameNum k) {
   const uint64_t h = state.fastHash[k];
-  uint32_t i = static_cast<uint32_t>(h) & state.mask;
+  uint32_t i = firstSlot(h);
   while (state.slots[i].entry != 0) i = (i + 1) & state.mask;
   state.slots[i] = {slotEntry(h, state.nameLen[k], k), state.nameIndex[k], 0};
 }
@@ -79,7 +111,7 @@ void indexInsert(NameNum k) {
 // The name number of text with hash h, or 0.
 inline NameNum lookup(std::string_view text, uint64_t h) {
   const uint64_t tag = tagOf(slotEntry(h, text.size(), 0));
-  for (uint32_t i = static_cast<uint32_t>(h) & state.mask;; i = (i + 1) & state.mask) {
+  for (uint32_t i = firstSlot(h);; i = (i + 1) & state.mask) {
     const uint64_t e = state.slots[i].entry;
     if (e == 0) return 0;
     if (tagOf(e) != tag) continue;
@@ -97,23 +129,17 @@ uint32_t indexSize() {
 }
 
 // Replaces the index by n empty slots; false when the memory cannot be had (there is no index
-// then). calloc takes a large block straight from the system, whose pages are zero already,
-// where a vector would write every zero again.
+// then).
 bool allocateSlots(size_t n) {
-  state.slots.reset();
-  state.slotCount = 0;
-  auto* const p = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
-  if (p == nullptr) return false;
-  Globals::prepareArray(p, n * sizeof(Slot), 0, n * sizeof(Slot));
-  state.slots.reset(p);
-  state.slotCount = n;
+  if (!state.slots.allocate(n)) return false;
+  Globals::prepareArray(state.slots.get(), n * sizeof(Slot), 0, n * sizeof(Slot));
   return true;
 }
 
 void rebuildIndex() {
   const uint32_t size = indexSize();
-  if (state.slotCount != size) {
-    const size_t old = state.slotCount;
+  if (state.slots.size() != size) {
+    const size_t old = state.slots.size();
     if (!allocateSlots(size)) {
       // The old index's memory was just given back: the names are indexed there again (fuller
       // than usual but whole, should a guarded command survive the stop), then the run ends.
@@ -125,7 +151,7 @@ void rebuildIndex() {
       Globals::stop(255);
     }
   } else {
-    std::fill(state.slots.get(), state.slots.get() + state.slotCount, Slot{});
+    std::fill(state.slots.get(), state.slots.get() + state.slots.size(), Slot{});
   }
   state.mask = size - 1;
   // Every name lands on a random slot: ask for the slots of later names ahead.
@@ -133,7 +159,7 @@ void rebuildIndex() {
   for (NameNum k = 1; k <= state.nameCount; ++k) {
     if (k + ahead <= state.nameCount)
       __builtin_prefetch(
-          &state.slots[static_cast<uint32_t>(state.fastHash[k + ahead]) & state.mask]);
+          &state.slots[firstSlot(state.fastHash[k + ahead])]);
     indexInsert(k);
   }
 }
@@ -279,12 +305,12 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
     for (int32_t i = 0; i < m; ++i) {
       t[i] = texts[base + i];
       h[i] = hashes[base + i];
-      __builtin_prefetch(&state.slots[static_cast<uint32_t>(h[i]) & state.mask]);
+      __builtin_prefetch(&state.slots[firstSlot(h[i])]);
     }
     for (int32_t i = 0; i < m; ++i) {
       const uint64_t tag = tagOf(slotEntry(h[i], t[i].size(), 0));
       candidate[i] = 0;
-      for (uint32_t j = static_cast<uint32_t>(h[i]) & state.mask;; j = (j + 1) & state.mask) {
+      for (uint32_t j = firstSlot(h[i]);; j = (j + 1) & state.mask) {
         const uint64_t e = state.slots[j].entry;
         if (e == 0) break;
         if (tagOf(e) == tag) {
