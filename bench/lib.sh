@@ -21,6 +21,10 @@ time_cmd() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
+# Writes the files the steps before left in memory out to disk before a timed step, so that no
+# tool pays for the writeback of another's output (each round writes gigabytes).
+settle() { sync; }
+
 # The median of the numbers given as arguments.
 median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {

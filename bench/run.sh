@@ -7,7 +7,8 @@
 # kalc (bench/rsfbench: getdb and putdb called in a fresh process) and DuckDB are timed inside
 # their processes, start-up excluded; the sqlite3 shell as a process minus an idle run of it in
 # the same round. Figures are medians over the rounds; the ratio is kalc's time over the peer's
-# (below 1: kalc is faster). The row kalc-tac is the compressed image of the same fact base in
+# (below 1: kalc is faster). Before each timed step the files written so far are flushed to disk,
+# so that no tool pays for another's writeback. The row kalc-tac is the compressed image of the same fact base in
 # the same process: gettac under "load", puttac under "put", and as ratios their times over
 # getdb's and putdb's (MB/s still counts the RSF file's bytes).
 #
@@ -81,22 +82,27 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
 
   kl=() kp=() sl=() sp=() dl=() dp=() tl=() tp=() cl=() cp=()
   for ((r = 1; r <= runs; r++)); do
+    settle
     read -r load put tuples tput tload ttuples < <("$rsfbench" "$rsf" "$work/out.rsf" \
       "$work/out.tac")
     [ "$tuples" = "$n" ] || { echo "bench: kalc loaded $tuples tuples, not $n" >&2; exit 1; }
     kl+=("$load") kp+=("$put")
     [ "$ttuples" = "$n" ] || { echo "bench: gettac loaded $ttuples tuples, not $n" >&2; exit 1; }
     cl+=("$tload") cp+=("$tput")
+    settle
     read -r load put ta_tuples _ < <("$rsfbench" -ta "$data_dir/$name.ta" "$work/out.ta")
     # getta keeps one of each group of equal tuples; putta writes them all, after its header.
     lines=$(wc -l < "$work/out.ta")
     [ "$lines" = "$((ta_tuples + 1))" ] ||
       { echo "bench: putta wrote $lines lines for $ta_tuples tuples" >&2; exit 1; }
     tl+=("$load") tp+=("$put")
+    settle
     idle=$(time_cmd sqlite3 :memory: -init "$work/idle.sql" < /dev/null)
     load=$(time_cmd sqlite3 :memory: -init "$work/load.sql" < /dev/null)
+    settle
     put=$(time_cmd sqlite3 :memory: -init "$work/put.sql" < /dev/null)
     sl+=("$(minus "$load" "$idle")") sp+=("$(minus "$put" "$load")")
+    settle
     read -r load put rows < <(node "$bench_dir/duckdb_rsf.mjs" "$duckdb_module" "$tsv" \
       "$work/out.duckdb.tsv")
     dl+=("$load") dp+=("$put")
