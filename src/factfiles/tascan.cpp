@@ -72,6 +72,10 @@ struct {
   bool ahead = false;
   const ReadAhead::Word* words = nullptr;  // words[0 .. wordCount - 1] of the current block
   int32_t wordCount = 0, wordCursor = 0;
+  // Where the word last taken from the list ends (-1: none in this block). A scan that starts
+  // there may take the next listed word at once when the list says only blanks and at most one
+  // line end lie between.
+  int32_t listedEnd = -1;
 } state;
 
 inline TAScan::Token& currentToken() { return state.tokens[state.current]; }
@@ -300,30 +304,42 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       }
       if (group < 0) group = groups++;
       words.push_back({h, w.start,
-                       ReadAhead::Word::pack(static_cast<uint32_t>(group),
+                       ReadAhead::Word::pack(static_cast<uint32_t>(group), w.gap(),
                                              static_cast<uint32_t>(length))});
     }
     inBatch = 0;
   };
+  // What lies between the last listed word and here: only blanks and lineEnds line ends, while
+  // plain holds (never before the first listed word).
+  bool plain = false;
+  int32_t lineEnds = 0;
   for (int32_t p = 1;;) {
     const unsigned char b = buf[p];
     switch (codes[b]) {
       case white:
+        ++p;
+        continue;
       case endOfLine:
+        ++p;
+        ++lineEnds;
+        continue;
       case oneChar:
         ++p;
+        plain = false;
         continue;
       case sentinelClass:  // the end of the block, or a 26 that ends the file
         lookUp();
         return groups;
       case quote:
         p = skipLine(p);
+        plain = false;
         continue;
       default:
         break;
     }
     if (b == '/' && buf[p + 1] == '/') {
       p = skipLine(p);
+      plain = false;
       continue;
     }
     const int32_t e = wordEnd(buf, p + 1);
@@ -338,8 +354,13 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       ReadAhead::Word& w = batch[inBatch++];
       w.hash = h;
       w.start = p;
-      w.groupAndLength = static_cast<uint32_t>(length);
+      const uint32_t gap = !plain ? 0 : lineEnds == 0 ? 1 : lineEnds == 1 ? 2 : 0;
+      w.packed = ReadAhead::Word::pack(0, gap, static_cast<uint32_t>(length));
       if (inBatch == batchSize) lookUp();
+      plain = true;
+      lineEnds = 0;
+    } else {
+      plain = false;
     }
     p = e;
   }
@@ -363,6 +384,7 @@ void stopAhead() {
   state.ahead = false;
   state.words = nullptr;
   state.wordCount = state.wordCursor = 0;
+  state.listedEnd = -1;
 }
 
 // Reads the next block of the current file into positions 1 .. n and puts the sentinel at
@@ -373,6 +395,7 @@ bool readBlock() {
   TAScan::resolveNames();  // pending words point into the block about to be replaced
   state.words = nullptr;
   state.wordCount = state.wordCursor = 0;
+  state.listedEnd = -1;
   unsigned char* const buf = state.buf;
   state.blockOffset += state.actualBytesReadIntoBuffer;
   int32_t n = 0;
@@ -779,6 +802,20 @@ void RawScan() {
   // The line count is kept here while blanks and line ends are passed, and stored before
   // anything that reads or changes it is called.
   int32_t line = state.lineNo;
+  if (p == state.listedEnd && state.wordCursor < state.wordCount) {
+    const ReadAhead::Word& w = state.words[state.wordCursor];
+    if (const uint32_t gap = w.gap(); gap != 0) {
+      line += static_cast<int32_t>(gap) - 1;
+      state.lineNo = line;
+      ++state.wordCursor;
+      p = w.start;
+      state.IOCursor = state.listedEnd = p + static_cast<int32_t>(w.length());
+      const NameNum kind =
+          kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w.length()), w);
+      next = {kind, line, state.fileNameNo};
+      return;
+    }
+  }
   for (;;) {
     const unsigned char b = buf[p];
     switch (codes[b]) {
@@ -825,7 +862,7 @@ void RawScan() {
           state.wordCursor = static_cast<int32_t>(w - state.words);
           if (w < end && w->start == p) {
             ++state.wordCursor;
-            state.IOCursor = p + static_cast<int32_t>(w->length());
+            state.IOCursor = state.listedEnd = p + static_cast<int32_t>(w->length());
             const NameNum kind =
                 kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w->length()), *w);
             next = {kind, line, state.fileNameNo};
