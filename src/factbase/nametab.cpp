@@ -14,10 +14,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <mutex>
 #include <iostream>
 #include <new>
 #include <string>
@@ -181,10 +183,11 @@ void rebuildIndex() {
   Globals::stopNow(255);
 }
 
-// The last name of the chain of bucket (0 when the bucket is empty). The recorded end is
-// trusted only while its own link still ends the chain; otherwise the chain is walked from its
-// head, checking every link, and a corrupt one stops the program with the trace.
-int32_t chainTail(int32_t bucket, std::string_view text) {
+// The last name of the chain of bucket (0 when the bucket is empty), or -1 when the chain is
+// corrupt (badLink gets the link outside 1 .. maxNames). The recorded end is trusted only while
+// its own link still ends the chain; otherwise the chain is walked from its head, checking every
+// link.
+int32_t findChainTail(int32_t bucket, int32_t& badLink) {
   const int32_t maxNames = Globals::maxNames();
   const int32_t end = state.chainEnd[bucket];
   if (end == 0 ? state.hashTable[bucket] == 0 : end <= maxNames && state.nextName[end] == 0)
@@ -192,11 +195,23 @@ int32_t chainTail(int32_t bucket, std::string_view text) {
   int32_t j = state.hashTable[bucket];
   if (j == 0) return 0;
   for (;;) {
-    if (j < 1 || j > maxNames) clobbered(text, j, bucket);
+    if (j < 1 || j > maxNames) {
+      badLink = j;
+      return -1;
+    }
     const int32_t next = state.nextName[j];
     if (next == 0) return j;
     j = next;
   }
+}
+
+// findChainTail for text, which is about to be appended; a corrupt chain stops the program with
+// the trace.
+int32_t chainTail(int32_t bucket, std::string_view text) {
+  int32_t badLink = 0;
+  const int32_t tail = findChainTail(bucket, badLink);
+  if (tail < 0) clobbered(text, badLink, bucket);
+  return tail;
 }
 
 void chainLink(int32_t bucket, int32_t tail, NameNum k) {
@@ -205,6 +220,39 @@ void chainLink(int32_t bucket, int32_t tail, NameNum k) {
   else
     state.nextName[tail] = k;
   state.chainEnd[bucket] = k;
+}
+
+// Linking behind the interning, while a load reads ahead on a second thread (deferChains): a new
+// name is only published (ready, once its characters, offset and length are in place), and that
+// thread links the published names into their buckets in order (linkChains); the rest are linked
+// when deferring ends. Whatever moves or re-sizes an array the linker reads or writes (the name
+// arrays, the character store, maxNames) happens under the lock; the linker holds it while it
+// links.
+struct {
+  std::mutex lock;
+  std::atomic<int32_t> ready{0};
+  bool on = false;
+  int32_t chained = 0;  // names 1 .. chained are linked
+  // A corrupt chain met by the linker, reported on the main thread when deferring ends.
+  bool corrupt = false;
+  std::string corruptText;
+  int32_t corruptLink = 0, corruptBucket = 0;
+} linking;
+
+// Links name k, the next one in order, into bucket, its bucket; false when the chain is corrupt.
+bool linkName(NameNum k, int32_t bucket) {
+  int32_t badLink = 0;
+  const int32_t tail = findChainTail(bucket, badLink);
+  if (tail < 0) {
+    linking.corrupt = true;
+    linking.corruptText = std::string(nameTab::numName(k));
+    linking.corruptLink = badLink;
+    linking.corruptBucket = bucket;
+    return false;
+  }
+  state.nextName[k] = 0;
+  chainLink(bucket, tail, k);
+  return true;
 }
 }  // namespace
 
@@ -249,6 +297,27 @@ namespace {
 // nameNum of a text of at most 255 characters whose private-index hash is h.
 NameNum nameNumHashed(std::string_view text, uint64_t h) {
   if (const NameNum found = lookup(text, h)) return found;
+  if (linking.on) {
+    if (state.nameCount == Globals::maxNames()) {
+      std::lock_guard<std::mutex> hold(linking.lock);
+      increaseNames();
+    }
+    const NameNum k = ++state.nameCount;
+    if (nameStorage::hasRoom(text.size())) {
+      state.nameIndex[k] = nameStorage::store(text);
+    } else {
+      std::lock_guard<std::mutex> hold(linking.lock);
+      state.nameIndex[k] = nameStorage::store(text);
+    }
+    state.nameLen[k] = static_cast<uint8_t>(text.size());
+    state.fastHash[k] = h;
+    linking.ready.store(k, std::memory_order_release);
+    if (2u * static_cast<uint32_t>(state.nameCount) > state.mask)
+      rebuildIndex();
+    else
+      indexInsert(k);
+    return k;
+  }
   const int32_t bucket = nameTab::hashName(text);
   const int32_t tail = chainTail(bucket, text);  // a corrupt chain stops before anything changes
   if (state.nameCount == Globals::maxNames()) increaseNames();
@@ -272,6 +341,63 @@ NameNum nameNum(std::string_view text) {
 }
 
 NameNum nameNum(std::string_view text, uint64_t hash) { return nameNumHashed(text, hash); }
+
+void deferChains(bool on) {
+  if (on) {
+    std::lock_guard<std::mutex> hold(linking.lock);
+    linking.chained = state.nameCount;
+    linking.ready.store(state.nameCount, std::memory_order_relaxed);
+    linking.corrupt = false;
+    linking.on = true;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(linking.lock);
+    if (!linking.on) return;
+    linking.on = false;
+  }
+  if (linking.corrupt) {
+    const std::string text = linking.corruptText;
+    clobbered(text, linking.corruptLink, linking.corruptBucket);
+  }
+  for (NameNum k = linking.chained + 1; k <= state.nameCount; ++k) {
+    const std::string_view text = numName(k);
+    const int32_t bucket = hashName(text);
+    const int32_t tail = chainTail(bucket, text);
+    state.nextName[k] = 0;
+    chainLink(bucket, tail, k);
+  }
+  linking.chained = state.nameCount;
+}
+
+void linkChains() {
+  std::lock_guard<std::mutex> hold(linking.lock);
+  if (!linking.on || linking.corrupt) return;
+  const NameNum upTo = linking.ready.load(std::memory_order_acquire);
+  // A run of names at a time: the bucket heads and ends they read are asked for first, then the
+  // links of those ends, so that the cache misses of the run overlap. What is asked for may be
+  // out of date by the time a name is linked (an earlier name of the run went into the same
+  // bucket); the linking itself reads everything afresh.
+  constexpr int32_t run = 64;
+  int32_t bucket[run];
+  while (linking.chained < upTo) {
+    const NameNum first = linking.chained + 1;
+    const int32_t m = std::min(run, upTo - linking.chained);
+    for (int32_t i = 0; i < m; ++i) {
+      bucket[i] = hashName(numName(first + i));
+      __builtin_prefetch(&state.chainEnd[bucket[i]]);
+      __builtin_prefetch(&state.hashTable[bucket[i]]);
+    }
+    for (int32_t i = 0; i < m; ++i)
+      if (const int32_t end = state.chainEnd[bucket[i]];
+          end > 0 && end < static_cast<int32_t>(state.nextName.size()))
+        __builtin_prefetch(&state.nextName[end]);
+    for (int32_t i = 0; i < m; ++i) {
+      if (!linkName(first + i, bucket[i])) return;
+      ++linking.chained;
+    }
+  }
+}
 
 void nameNums(const std::string_view* texts, int32_t n, NameNum* out) {
   constexpr int32_t group = 256;
@@ -321,12 +447,12 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
       }
       if (candidate[i] != 0) {
         __builtin_prefetch(nameStorage::at(text[i]));
-      } else {
+      } else if (!linking.on) {  // a new name: its bucket's chain is read to append it
         bucket[i] = hashName(t[i]);
         __builtin_prefetch(&state.chainEnd[bucket[i]]);
       }
     }
-    for (int32_t i = 0; i < m; ++i) {
+    for (int32_t i = 0; i < m && !linking.on; ++i) {
       if (candidate[i] != 0) continue;
       if (const int32_t end = state.chainEnd[bucket[i]];
           end > 0 && end < static_cast<int32_t>(state.nextName.size()))
@@ -433,6 +559,14 @@ void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count) {
 }
 
 void setChainLinkForTest(NameNum k, int32_t link) { state.nextName[k] = link; }
+
+std::vector<NameNum> chainForTest(int32_t bucket) {
+  std::vector<NameNum> chain;
+  for (NameNum k = state.hashTable[bucket];
+       k > 0 && static_cast<int32_t>(chain.size()) < state.nameCount; k = state.nextName[k])
+    chain.push_back(k);
+  return chain;
+}
 
 void resetCapacityForTest() {
   const int32_t startNames = 100'000;

@@ -89,6 +89,14 @@ void increaseNames();
 // increaseNames adds pages without moving them. Nothing visible changes; nothing happens when
 // the space cannot be had.
 void reserveNames(int64_t n);
+// While a load reads ahead on a second thread, the bucket chains (the structure "option
+// dumphash" reports on) are linked on that thread, behind the interning: deferChains(true) on
+// the main thread before that thread starts, linkChains() on that thread whenever it has time,
+// deferChains(false) on the main thread once it has stopped, which links the names left and
+// reports a corrupt chain the linker met. Names, numbers and chains come out as when each name
+// is linked as it is interned.
+void deferChains(bool on);
+void linkChains();
 // The statistics behind "option dumphash".
 void dump();
 // Rebuilds the table from the character store as it stands (the k-th stored string becomes
@@ -101,6 +109,8 @@ bool writeNames(std::FILE* f);
 void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count);
 // Overwrites the chain link of name k; lets tests exercise the corrupt-table trace.
 void setChainLinkForTest(NameNum k, int32_t link);
+// The names of bucket's chain, head first (at most nameCount of them).
+std::vector<NameNum> chainForTest(int32_t bucket);
 // resetNameTab, and the per-name arrays back to their start capacity (100,000): lets tests start
 // from the table a new process has, growth steps included.
 void resetCapacityForTest();

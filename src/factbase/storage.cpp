@@ -79,6 +79,11 @@ void reset() {
 
 int32_t nextFree() { return state.nextFree; }
 
+bool hasRoom(size_t length) {
+  return static_cast<int64_t>(state.maxStorage) >=
+         static_cast<int64_t>(state.nextFree) + static_cast<int64_t>(length);
+}
+
 void reserve(int64_t bytes) {
   Globals::reserveArray(state.storage,
                         static_cast<size_t>(std::clamp<int64_t>(

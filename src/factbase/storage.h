@@ -20,6 +20,8 @@ void reset();
 // One growth step: +2,000,000 bytes.
 void incrementStorage();
 int32_t nextFree();
+// Whether store() of a text of length characters fits without growing the store.
+bool hasRoom(size_t length);
 // A hint before a large load: address space for bytes more characters, so that growth steps
 // add pages without moving the store. Nothing visible changes; nothing happens when the space
 // cannot be had.

@@ -65,21 +65,30 @@ void requestPrefault(void* from, size_t bytes) {
   runner.freed.notify_one();
 }
 
-void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze) {
+void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze, ReadAhead::Idle idle) {
   for (int64_t seq = 0;; ++seq) {
     {
       std::unique_lock<std::mutex> hold(runner.lock);
+      bool idled = idle == nullptr;
       for (;;) {
-        runner.freed.wait(hold, [&] {
-          return runner.stopping || seq - runner.consumed < slotCount || !runner.prefaults.empty();
-        });
         if (runner.stopping) return;
-        if (runner.prefaults.empty()) break;
-        const auto range = runner.prefaults.back();
-        runner.prefaults.pop_back();
-        hold.unlock();
-        mapIn(range);
-        hold.lock();
+        if (!runner.prefaults.empty()) {
+          const auto range = runner.prefaults.back();
+          runner.prefaults.pop_back();
+          hold.unlock();
+          mapIn(range);
+          hold.lock();
+          continue;
+        }
+        if (seq - runner.consumed < slotCount) break;
+        if (!idled) {  // kept waiting: the other work first
+          idled = true;
+          hold.unlock();
+          idle();
+          hold.lock();
+          continue;
+        }
+        runner.freed.wait(hold);
       }
     }
     Slot& s = runner.slots[seq % slotCount];
@@ -112,6 +121,7 @@ void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze) {
       runner.finished = last;
     }
     runner.filled.notify_one();
+    if (idle != nullptr) idle();
     if (last) return;
   }
 }
@@ -120,7 +130,7 @@ void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze) {
 namespace ReadAhead {
 void init() {}
 
-bool start(int fd, int32_t blockSize, Analyzer analyze) {
+bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle) {
   stop();
   try {
     for (Slot& s : runner.slots)
@@ -136,7 +146,7 @@ bool start(int fd, int32_t blockSize, Analyzer analyze) {
   pthread_sigmask(SIG_BLOCK, &all, &old);
   bool started = true;
   try {
-    runner.thread = std::thread(readLoop, fd, blockSize, analyze);
+    runner.thread = std::thread(readLoop, fd, blockSize, analyze, idle);
   } catch (const std::system_error&) {
     started = false;
   }

@@ -55,7 +55,10 @@ void init();
 // Starts reading fd, from its present offset, in blocks of blockSize bytes (short reads are
 // retried until the block is full or the file ends). False when no thread could be had (or its
 // buffers): the caller then reads by itself.
-bool start(int fd, int32_t blockSize, Analyzer analyze);
+// idle (may be null) is other work the thread does between blocks and while the scanner keeps
+// it waiting; like the analysis it runs on that thread.
+using Idle = void (*)();
+bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle = nullptr);
 // The next block; the block handed out before is given back to the thread. After the last block
 // of the file, an empty block.
 const Block& next();

@@ -373,14 +373,22 @@ bool regularFile(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The reading thread also links the names the scanner makes into the name table's bucket
+// chains, behind it (nameTab::deferChains).
 void startAhead() {
-  state.ahead = state.fileNo >= 0 && regularFile(state.fileNo) &&
-                ReadAhead::start(state.fileNo, TAScan::blockSize, analyzeBlock);
+  state.ahead = false;
+  if (state.fileNo < 0 || !regularFile(state.fileNo)) return;
+  nameTab::deferChains(true);
+  state.ahead = ReadAhead::start(state.fileNo, TAScan::blockSize, analyzeBlock, nameTab::linkChains);
+  if (!state.ahead) nameTab::deferChains(false);
 }
 
 // Joins the reading thread: before its file is closed, moved or read by the scanner itself.
 void stopAhead() {
-  if (state.ahead) ReadAhead::stop();
+  if (state.ahead) {
+    ReadAhead::stop();
+    nameTab::deferChains(false);
+  }
   state.ahead = false;
   state.words = nullptr;
   state.wordCount = state.wordCursor = 0;

@@ -9,6 +9,7 @@
 #include "factbase/globals.h"
 #include "factbase/predef.h"
 #include "factbase/storage.h"
+#include "interp/filecmds.h"
 #include "interp/kalcmod.h"
 
 namespace {
@@ -86,30 +87,44 @@ TEST(NameTabDeathTest, CorruptChainWritesTraceAndStops) {
   other[other.size() - 2] -= 1;
   other.back() += 8;
   ASSERT_EQ(nameTab::hashName(other), nameTab::hashName(head));
-  char dirTemplate[] = "/tmp/kalc-bug-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate;
-  EXPECT_EXIT(
-      {
-        if (chdir(dir.c_str()) != 0) std::exit(1);
-        KalcModule::init();
-        const NameNum k = nameTab::nameNum(head);
-        nameTab::setChainLinkForTest(k, 123'456'789);  // a link far outside the table
-        nameTab::nameNum(other);
-      },
-      ::testing::ExitedWithCode(255), "clobbered name table");
-  std::ifstream bug(dir + "/kalc.bug");
-  std::string l1, l2, l3;
-  std::getline(bug, l1);
-  std::getline(bug, l2);
-  std::getline(bug, l3);
-  EXPECT_EQ(l1, "Trace for locating bug in Kalc");
-  EXPECT_EQ(l2, "");
-  EXPECT_EQ(l3, "loc  numName   nextName");
-  std::string line, last;
-  while (std::getline(bug, line)) last = line;
-  EXPECT_EQ(last.substr(0, 17), "   34 chain-head=")
-      << "one line per name, the first user name (34) last";
-  std::filesystem::remove_all(dir);
+  // The second name comes by itself, or from a file, whose names are linked into their chains
+  // behind the reading (on the reading thread or when it stops).
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "appended by getdb" : "appended by nameNum");
+    char dirTemplate[] = "/tmp/kalc-bug-XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    const std::string file = dir + "/facts.rsf";
+    std::ofstream(file) << "r a b\nr " << other << " c\n";
+    EXPECT_EXIT(
+        {
+          if (chdir(dir.c_str()) != 0) std::exit(1);
+          KalcModule::init();
+          const NameNum k = nameTab::nameNum(head);
+          nameTab::setChainLinkForTest(k, 123'456'789);  // a link far outside the table
+          if (fromFile)
+            KalcModule::getdb(file, true);
+          else
+            nameTab::nameNum(other);
+        },
+        ::testing::ExitedWithCode(255), "clobbered name table");
+    std::ifstream bug(dir + "/kalc.bug");
+    std::string l1, l2, l3;
+    std::getline(bug, l1);
+    std::getline(bug, l2);
+    std::getline(bug, l3);
+    EXPECT_EQ(l1, "Trace for locating bug in Kalc");
+    EXPECT_EQ(l2, "");
+    EXPECT_EQ(l3, "loc  numName   nextName");
+    std::string line, last;
+    while (std::getline(bug, line)) last = line;
+    if (!fromFile)
+      EXPECT_EQ(last.substr(0, 17), "   34 chain-head=")
+          << "one line per name, the first user name (34) last";
+    else
+      EXPECT_EQ(last.substr(0, 8), "   40 c ") << "the file's names (its own, r, a, b, "
+                                                << other << ", c) are all in the trace";
+    std::filesystem::remove_all(dir);
+  }
 }
 }  // namespace

@@ -120,6 +120,13 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
     ASSERT_EQ(nameTab::nameCount() + 1, static_cast<NameNum>(names.size()));
     for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
       ASSERT_EQ(textOf(k), names[k]) << "name " << k << ": " << scantest::visible(names[k]);
+    // The bucket chains, linked behind the reading, as when each name is linked as it comes:
+    // every bucket's names in number order.
+    std::unordered_map<int32_t, std::vector<NameNum>> chains;
+    for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
+      chains[nameTab::hashName(nameTab::numName(k))].push_back(k);
+    for (const auto& [bucket, chain] : chains)
+      ASSERT_EQ(nameTab::chainForTest(bucket), chain) << "bucket " << bucket;
     const int32_t tuples = static_cast<int32_t>(kinds.size() / 3);
     ASSERT_EQ(Globals::DBSize(), tuples);
     for (int32_t i = 1; i <= tuples; ++i) {
