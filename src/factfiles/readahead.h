@@ -43,7 +43,7 @@ using Analyzer = int32_t (*)(unsigned char* bytes, int32_t count, std::vector<Wo
 // returned more than asked for (got holds what it returned; count is 0). Without an analysis
 // (it failed for want of memory) words is empty and groups 0.
 struct Block {
-  const unsigned char* bytes = nullptr;
+  unsigned char* bytes = nullptr;  // the scanner may write bytes[0] and bytes[count + 1]
   int32_t count = 0;
   int32_t status = 0;
   int64_t got = 0;

@@ -16,6 +16,7 @@
 #endif
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -266,14 +267,23 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
     while (buf[p] != '\n' && buf[p] != TAScan::sentinel) ++p;
     return p;
   };
+  // Whether the length bytes at a and b are equal. Both words lie in the block, whose padding
+  // covers an eight-byte read from any position in it: the last part is compared as one masked
+  // word.
   auto same = [&](int32_t a, int32_t b, int32_t length) {
+    uint64_t x, y;
     for (; length >= 8; a += 8, b += 8, length -= 8) {
-      uint64_t x, y;
       std::memcpy(&x, buf + a, 8);
       std::memcpy(&y, buf + b, 8);
       if (x != y) return false;
     }
-    return std::memcmp(buf + a, buf + b, static_cast<size_t>(length)) == 0;
+    if (length == 0) return true;
+    std::memcpy(&x, buf + a, 8);
+    std::memcpy(&y, buf + b, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      return ((x ^ y) & (~uint64_t{0} >> (64 - 8 * length))) == 0;
+    else
+      return std::memcmp(buf + a, buf + b, static_cast<size_t>(length)) == 0;
   };
   // Words are looked up a batch at a time, their entries asked for as they are found.
   constexpr int32_t batchSize = 16;
@@ -390,6 +400,7 @@ void stopAhead() {
     nameTab::deferChains(false);
   }
   state.ahead = false;
+  state.buf = Globals::IOBuffer();  // the reading thread's blocks are no longer ours
   state.words = nullptr;
   state.wordCount = state.wordCursor = 0;
   state.listedEnd = -1;
@@ -404,7 +415,8 @@ bool readBlock() {
   state.words = nullptr;
   state.wordCount = state.wordCursor = 0;
   state.listedEnd = -1;
-  unsigned char* const buf = state.buf;
+  // A block read ahead is scanned where the reading thread put it; anything else in IOBuffer.
+  state.buf = Globals::IOBuffer();
   state.blockOffset += state.actualBytesReadIntoBuffer;
   int32_t n = 0;
   bool ok = true;
@@ -418,7 +430,7 @@ bool readBlock() {
       ok = false;
     } else {
       n = b.count;
-      if (n > 0) std::memcpy(buf + 1, b.bytes + 1, static_cast<size_t>(n));
+      if (n > 0) state.buf = b.bytes;
       if (b.words != nullptr && !b.words->empty()) {
         state.words = b.words->data();
         state.wordCount = static_cast<int32_t>(b.words->size());
@@ -426,6 +438,7 @@ bool readBlock() {
       }
     }
   }
+  unsigned char* const buf = state.buf;
   while (!state.ahead && n < TAScan::blockSize && state.fileNo >= 0) {
     const ssize_t got =
         ::read(state.fileNo, buf + 1 + n, static_cast<size_t>(TAScan::blockSize - n));
@@ -456,10 +469,12 @@ inline bool fullBlockEnd(int32_t p) {
   return p == TAScan::blockSize + 1 && state.actualBytesReadIntoBuffer == TAScan::blockSize;
 }
 
-// Reads the block after a full one; the byte before the sentinel moves to position 0.
+// Reads the block after a full one; the byte before the sentinel moves to position 0. The block
+// may lie elsewhere afterwards: a scan reloads its pointer (state.buf) after this, follow and pop.
 void nextBlock(int32_t p) {
-  state.buf[0] = state.buf[p - 1];
+  const unsigned char last = state.buf[p - 1];  // the block goes back to the reading thread
   readBlock();
+  state.buf[0] = last;
 }
 
 // The position of the byte after the one at p, reading the next block when p + 1 ends a full
@@ -512,7 +527,7 @@ void finishToken() {
 
 // An unquoted word starting at p; its first byte is taken unexamined.
 void scanWord(int32_t p) {
-  unsigned char* const buf = state.buf;
+  unsigned char* buf = state.buf;
   const auto& run = state.wordRun;
   {
     // Most words lie wholly in the block and end at a blank or a line end: they are named
@@ -540,6 +555,7 @@ void scanWord(int32_t p) {
     if (b == TAScan::sentinel) {
       if (!fullBlockEnd(p)) break;  // the end of the file ends the word
       nextBlock(p);
+      buf = state.buf;
       p = 1;
       continue;
     }
@@ -551,6 +567,7 @@ void scanWord(int32_t p) {
     }
     if (b != '\\') break;  // not consumed: examined again by the next scan
     int32_t q = follow(p);
+    buf = state.buf;
     const unsigned char c = buf[q];
     if (c == TAScan::sentinel) {
       TAScan::errorAt() << "]: Backslash \\ just before EOF\n";
@@ -564,6 +581,7 @@ void scanWord(int32_t p) {
     }
     if (c == '\r') {  // a backslash before a CR LF line end joins the lines too
       const int32_t r = follow(q);
+      buf = state.buf;
       if (buf[r] == '\n') {
         ++state.lineNo;
         p = r + 1;
@@ -580,7 +598,7 @@ void scanWord(int32_t p) {
 
 // A quoted string whose opening quote is at p; only the same quote closes it.
 void scanQuoted(int32_t p) {
-  unsigned char* const buf = state.buf;
+  unsigned char* buf = state.buf;
   const auto& run = state.quotedRun;
   const unsigned char closing = buf[p++];
   state.tokenCursor = 0;
@@ -607,6 +625,7 @@ void scanQuoted(int32_t p) {
     if (b == TAScan::sentinel) {
       if (fullBlockEnd(p)) {
         nextBlock(p);
+        buf = state.buf;
         p = 1;
         continue;
       }
@@ -615,6 +634,7 @@ void scanQuoted(int32_t p) {
     }
     // A backslash: the byte after it says what it stands for.
     const int32_t q = follow(p);
+    buf = state.buf;
     const unsigned char c = buf[q];
     if (c == TAScan::sentinel) {
       TAScan::errorAt() << "]: Unclosed quote at EOF\n";
@@ -633,6 +653,7 @@ void scanQuoted(int32_t p) {
     }
     if (c == '\r') {  // a backslash before a CR LF line end joins the lines too
       p = follow(q);
+      buf = state.buf;
       if (buf[p] == '\n') {
         ++state.lineNo;
         ++p;
@@ -649,7 +670,7 @@ void scanQuoted(int32_t p) {
 // Skips a comment whose text starts at p, up to and over the next line feed or form feed; at
 // the end of the file it stops at the sentinel. Returns the position after it.
 int32_t skipComment(int32_t p) {
-  unsigned char* const buf = state.buf;
+  unsigned char* buf = state.buf;
   const auto& run = state.commentRun;
   for (;;) {
     while (run[buf[p]]) ++p;
@@ -659,6 +680,7 @@ int32_t skipComment(int32_t p) {
     }
     if (!fullBlockEnd(p)) return p;
     nextBlock(p);
+    buf = state.buf;
     p = 1;
   }
 }
@@ -666,6 +688,7 @@ int32_t skipComment(int32_t p) {
 // Closes the included file that ended (or failed to open) and goes on in the including file,
 // exactly after its directive.
 void pop() {
+  TAScan::resolveNames();  // pending words point into a block of the reading thread
   stopAhead();
   closeStream(state.fileNo);
   IncludeEntry& e = state.includeStack[state.includeTop--];
@@ -804,7 +827,7 @@ void RawScan() {
   state.current ^= 1;  // the look-ahead becomes the current token
   Token& next = lookAheadToken();
   next.kind = 0;  // the token it held is gone
-  unsigned char* const buf = state.buf;
+  unsigned char* buf = state.buf;
   const auto& codes = state.char2CodeNo;
   int32_t p = state.IOCursor;
   // The line count is kept here while blanks and line ends are passed, and stored before
@@ -848,10 +871,12 @@ void RawScan() {
       case sentinelClass:
         if (fullBlockEnd(p)) {
           nextBlock(p);
+          buf = state.buf;
           p = 1;
         } else if (state.includeTop > 0) {
           state.lineNo = line;
           pop();
+          buf = state.buf;
           line = state.lineNo;
           p = state.IOCursor;
         } else {
@@ -879,9 +904,11 @@ void RawScan() {
         }
         if (b == '/') {
           const int32_t q = follow(p);
+          buf = state.buf;
           p = q - 1;
           if (buf[q] == '/') {  // only a word that begins with "//" is a comment
             p = skipComment(q + 1);
+            buf = state.buf;
             line = state.lineNo;
             continue;
           }
