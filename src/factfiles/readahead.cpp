@@ -10,10 +10,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -41,9 +43,11 @@ struct Runner {
   int64_t taken = 0;  // blocks handed to the scanner
   bool holding = false;
   ReadAhead::Block empty;
-  // Memory the loader's tables will grow into, to be mapped in between blocks (Globals'
-  // prefaulter): the page faults then cost this thread's time instead of the scanner's.
-  std::vector<std::pair<void*, size_t>> prefaults;
+  // Memory the loader's tables will grow into, in pieces of at most 2 MB, earliest first, to be
+  // mapped in (Globals' prefaulter) by this thread between blocks or by the scanner while it
+  // waits for a block: page faults then cost whichever thread has time.
+  std::deque<std::pair<void*, size_t>> prefaults;
+  ReadAhead::Idle idle = nullptr;
   ~Runner() { ReadAhead::stop(); }
 } runner;
 
@@ -56,13 +60,27 @@ void mapIn(std::pair<void*, size_t> range) {
 }
 
 void requestPrefault(void* from, size_t bytes) {
+  constexpr size_t piece = size_t{2} << 20;
   try {
     std::lock_guard<std::mutex> hold(runner.lock);
-    runner.prefaults.emplace_back(from, bytes);
+    for (size_t done = 0; done < bytes; done += piece)
+      runner.prefaults.emplace_back(static_cast<char*>(from) + done, std::min(piece, bytes - done));
   } catch (const std::bad_alloc&) {
     return;
   }
   runner.freed.notify_one();
+}
+
+// Maps in the earliest piece asked for, with the lock held on entry and on return; false when
+// none is waiting.
+bool prefaultOne(std::unique_lock<std::mutex>& hold) {
+  if (runner.prefaults.empty()) return false;
+  const auto range = runner.prefaults.front();
+  runner.prefaults.pop_front();
+  hold.unlock();
+  mapIn(range);
+  hold.lock();
+  return true;
 }
 
 void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze, ReadAhead::Idle idle) {
@@ -72,14 +90,7 @@ void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze, ReadAhead:
       bool idled = idle == nullptr;
       for (;;) {
         if (runner.stopping) return;
-        if (!runner.prefaults.empty()) {
-          const auto range = runner.prefaults.back();
-          runner.prefaults.pop_back();
-          hold.unlock();
-          mapIn(range);
-          hold.lock();
-          continue;
-        }
+        if (prefaultOne(hold)) continue;
         if (seq - runner.consumed < slotCount) break;
         if (!idled) {  // kept waiting: the other work first
           idled = true;
@@ -146,6 +157,7 @@ bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle) {
   pthread_sigmask(SIG_BLOCK, &all, &old);
   bool started = true;
   try {
+    runner.idle = idle;
     runner.thread = std::thread(readLoop, fd, blockSize, analyze, idle);
   } catch (const std::system_error&) {
     started = false;
@@ -162,7 +174,19 @@ const Block& next() {
     runner.holding = false;
     runner.freed.notify_one();
   }
-  runner.filled.wait(hold, [] { return runner.produced > runner.taken || runner.finished; });
+  // While the block is not ready, the scanner does the thread's other work in its place.
+  bool idled = runner.idle == nullptr;
+  while (runner.produced == runner.taken && !runner.finished) {
+    if (prefaultOne(hold)) continue;
+    if (!idled) {
+      idled = true;
+      hold.unlock();
+      runner.idle();
+      hold.lock();
+      continue;
+    }
+    runner.filled.wait(hold);
+  }
   if (runner.produced == runner.taken) return runner.empty;
   runner.holding = true;
   return runner.slots[runner.taken++ % slotCount].block;

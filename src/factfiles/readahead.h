@@ -56,7 +56,7 @@ void init();
 // retried until the block is full or the file ends). False when no thread could be had (or its
 // buffers): the caller then reads by itself.
 // idle (may be null) is other work the thread does between blocks and while the scanner keeps
-// it waiting; like the analysis it runs on that thread.
+// it waiting, and the scanner while it waits for a block (it must be safe on either thread).
 using Idle = void (*)();
 bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle = nullptr);
 // The next block; the block handed out before is given back to the thread. After the last block
