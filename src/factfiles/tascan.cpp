@@ -288,6 +288,7 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
   // Words are looked up a batch at a time, their entries asked for as they are found.
   constexpr int32_t batchSize = 16;
   ReadAhead::Word batch[batchSize];
+  int32_t sameAs[batchSize];  // the list index of an equal word before it, or -1
   int32_t inBatch = 0;
   auto lookUp = [&]() {
     for (int32_t k = 0; k < inBatch; ++k) {
@@ -295,7 +296,9 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       const uint64_t h = w.hash;
       const int32_t length = static_cast<int32_t>(w.length());
       int32_t group = -1;
-      if (groups < maxGroups) {
+      if (sameAs[k] >= 0) {
+        group = static_cast<int32_t>(words[static_cast<size_t>(sameAs[k])].group());
+      } else if (groups < maxGroups) {
         const uint64_t tag = h >> 44;
         for (uint32_t i = static_cast<uint32_t>(h) & mask;; i = (i + 1) & mask) {
           const uint64_t entry = seen[i];
@@ -323,6 +326,16 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
   // plain holds (never before the first listed word).
   bool plain = false;
   int32_t lineEnds = 0;
+  // The word listed last at each of the first places of a line (column, -1 where the place is
+  // not known): a word often equals the one above it (relation names, sources), and then takes
+  // its hash and group without hashing or looking up.
+  struct Above {
+    int32_t start = 0, length = -1, index = -1;
+    uint64_t hash = 0;
+  };
+  constexpr int32_t columns = 4;
+  Above above[columns];
+  int32_t column = -1;
   for (int32_t p = 1;;) {
     const unsigned char b = buf[p];
     switch (codes[b]) {
@@ -357,14 +370,29 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
     const int32_t length = e - p;
     if (b != 0 && t != '\\' && t != 0 && t != TAScan::sentinel &&
         length < TAScan::maxLengthBeforeRope) {
-      // The padding after the block's sentinel covers the word's last eight bytes.
-      const uint64_t h = nameTab::paddedTextHash(reinterpret_cast<const char*>(buf + p),
-                                                 static_cast<size_t>(length));
-      __builtin_prefetch(&seen[static_cast<uint32_t>(h) & mask]);
+      const uint32_t gap = !plain ? 0 : lineEnds == 0 ? 1 : lineEnds == 1 ? 2 : 0;
+      column = gap == 2 ? 0 : gap == 1 && column >= 0 ? column + 1 : -1;
+      const int32_t index = static_cast<int32_t>(words.size()) + inBatch;
+      int32_t equal = -1;
+      uint64_t h = 0;
+      if (column >= 0 && column < columns) {
+        Above& a = above[column];
+        if (a.length == length && same(a.start, p, length)) {
+          equal = a.index;
+          h = a.hash;
+        }
+      }
+      if (equal < 0) {
+        // The padding after the block's sentinel covers the word's last eight bytes.
+        h = nameTab::paddedTextHash(reinterpret_cast<const char*>(buf + p),
+                                    static_cast<size_t>(length));
+        __builtin_prefetch(&seen[static_cast<uint32_t>(h) & mask]);
+      }
+      if (column >= 0 && column < columns) above[column] = {p, length, index, h};
+      sameAs[inBatch] = equal;
       ReadAhead::Word& w = batch[inBatch++];
       w.hash = h;
       w.start = p;
-      const uint32_t gap = !plain ? 0 : lineEnds == 0 ? 1 : lineEnds == 1 ? 2 : 0;
       w.packed = ReadAhead::Word::pack(0, gap, static_cast<uint32_t>(length));
       if (inBatch == batchSize) lookUp();
       plain = true;
