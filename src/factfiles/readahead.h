@@ -14,21 +14,22 @@
 namespace ReadAhead {
 constexpr int32_t padding = 64;
 // A word the analysis found: bytes[start .. start + length - 1] of its block (length below 256),
-// its hash, and group (below 2^22), equal for two words of the same block only when their texts
+// its hash, and group (below 2^21), equal for two words of the same block only when their texts
 // are equal. 16 bytes: a block lists tens of thousands.
 // gap tells what lies between the word listed before it (in the same block) and this word: 1
 // only blanks, 2 only blanks and one line end, 0 anything else (or no word listed before).
-// group, gap and length share one field (no bit fields: setting one would read the others'
-// memory).
+// marked is a bit the analysis sets for its own purposes. group, marked, gap and length share one
+// field (no bit fields: setting one would read the others' memory).
 struct Word {
   uint64_t hash = 0;
   int32_t start = 0;
-  uint32_t packed = 0;  // group << 10 | gap << 8 | length
-  static constexpr uint32_t maxGroups = 1u << 22;
-  static uint32_t pack(uint32_t group, uint32_t gap, uint32_t length) {
-    return group << 10 | gap << 8 | length;
+  uint32_t packed = 0;  // group << 11 | marked << 10 | gap << 8 | length
+  static constexpr uint32_t maxGroups = 1u << 21;
+  static uint32_t pack(uint32_t group, bool marked, uint32_t gap, uint32_t length) {
+    return group << 11 | static_cast<uint32_t>(marked) << 10 | gap << 8 | length;
   }
-  uint32_t group() const { return packed >> 10; }
+  uint32_t group() const { return packed >> 11; }
+  bool marked() const { return (packed >> 10 & 1) != 0; }
   uint32_t gap() const { return (packed >> 8) & 3; }
   uint32_t length() const { return packed & 0xFF; }
 };

@@ -173,7 +173,7 @@ NameNum kindOf(std::string_view text) {
 inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
   NameNum& named = deferred.groupName[static_cast<size_t>(w.group())];
   if (named != 0) return named;
-  if (!deferred.on || namedAtOnce(text)) {
+  if (!deferred.on || w.marked()) {  // marked by the reading thread: namedAtOnce(text)
     TAScan::resolveNames();
     return named = nameTab::nameNum(text, w.hash);
   }
@@ -317,7 +317,7 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       }
       if (group < 0) group = groups++;
       words.push_back({h, w.start,
-                       ReadAhead::Word::pack(static_cast<uint32_t>(group), w.gap(),
+                       ReadAhead::Word::pack(static_cast<uint32_t>(group), w.marked(), w.gap(),
                                              static_cast<uint32_t>(length))});
     }
     inBatch = 0;
@@ -393,7 +393,12 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       ReadAhead::Word& w = batch[inBatch++];
       w.hash = h;
       w.start = p;
-      w.packed = ReadAhead::Word::pack(0, gap, static_cast<uint32_t>(length));
+      // Marked: a text the scanner names at once (namedAtOnce).
+      w.packed = ReadAhead::Word::pack(
+          0,
+          namedAtOnce(std::string_view(reinterpret_cast<const char*>(buf + p),
+                                       static_cast<size_t>(length))),
+          gap, static_cast<uint32_t>(length));
       if (inBatch == batchSize) lookUp();
       plain = true;
       lineEnds = 0;
