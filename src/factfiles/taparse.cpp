@@ -1,6 +1,7 @@
 // factfiles/taparse.cpp: the RSF and TA readers.
 #include "factfiles/taparse.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -56,29 +57,48 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
     storing = false;
   };
   const NameNum eof = Predef::taEOF;
+  // Under deferred naming, plain runs of words are scanned many at a time (scanPlain). A run
+  // ends at the latest where the group fills, so that the group is stored right after the same
+  // scan as when the tokens come one by one, and no kind of the run outlives the group's naming.
+  const bool inRuns = !Globals::verbal();
+  constexpr int32_t runSize = 3 * 64;
+  NameNum run[runSize];
+  NameNum part[3];  // the tuple being read: relation, source, target
+  int32_t have = 0;
   try {
     TAScan::RawScan();
     TAScan::Scan();
     for (;;) {
-      if (TAScan::token().kind == eof) break;
-      const NameNum relation = TAScan::token().kind;
-      TAScan::Scan();
-      if (TAScan::token().kind == eof) {
-        storeGroup();
-        TAScan::errorAt() << "]: EOF unexpected\n";
+      const NameNum current = TAScan::token().kind;
+      if (current == eof) {
+        if (have > 0) {
+          storeGroup();
+          TAScan::errorAt() << (have == 1 ? "]: EOF unexpected\n" : "]: Header or EOF unexpected\n");
+        }
         break;
       }
-      const NameNum source = TAScan::token().kind;
-      TAScan::Scan();
-      if (TAScan::token().kind == eof) {
-        storeGroup();
-        TAScan::errorAt() << "]: Header or EOF unexpected\n";
-        break;
+      part[have++] = current;
+      int32_t scans = 0;
+      if (inRuns) {
+        // The tuple that fills the group is complete after scan 3 * left + 1 - have.
+        const int32_t left = groupSize - inGroup;
+        scans = TAScan::scanPlain(run, std::min(runSize, 3 * left + 1 - have));
       }
-      const NameNum target = TAScan::token().kind;
-      TAScan::Scan();  // the next relation becomes current before the tuple is stored
-      group[inGroup++] = {relation, source, target};
-      if (inGroup == groupSize) storeGroup();
+      if (scans == 0) {
+        TAScan::Scan();
+        scans = 1;
+      }
+      // After each scan a tuple whose target was current is complete (the next relation
+      // becomes current before it is stored); the tokens made current on the way, all but the
+      // last, take their places.
+      for (int32_t i = 0; i < scans; ++i) {
+        if (have == 3) {
+          group[inGroup++] = {part[0], part[1], part[2]};
+          have = 0;
+          if (inGroup == groupSize) storeGroup();
+        }
+        if (i + 1 < scans) part[have++] = run[i];
+      }
     }
     storeGroup();
   } catch (const Globals::FatalError&) {

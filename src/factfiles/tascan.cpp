@@ -959,6 +959,29 @@ void Scan() {
   if (currentToken().kind == Predef::taINCLUDE) includeDirective();
 }
 
+int32_t scanPlain(NameNum* kinds, int32_t n) {
+  int32_t k = 0;
+  for (; k < n; ++k) {
+    if (lookAheadToken().kind == Predef::taINCLUDE) break;
+    if (state.IOCursor != state.listedEnd || state.wordCursor >= state.wordCount) break;
+    const ReadAhead::Word& w = state.words[state.wordCursor];
+    const uint32_t gap = w.gap();
+    if (gap == 0 || w.marked()) break;
+    // RawScan's first path, without the look at the byte classes.
+    state.current ^= 1;
+    Token& next = lookAheadToken();
+    next.kind = 0;
+    state.lineNo += static_cast<int32_t>(gap) - 1;
+    ++state.wordCursor;
+    state.IOCursor = state.listedEnd = w.start + static_cast<int32_t>(w.length());
+    const NameNum kind = kindOfWord(
+        std::string_view(reinterpret_cast<const char*>(state.buf + w.start), w.length()), w);
+    next = {kind, state.lineNo, state.fileNameNo};
+    kinds[k] = currentToken().kind;
+  }
+  return k;
+}
+
 void setDeferredNaming(bool on) {
   resolveNames();
   if (on && deferred.recent.empty()) deferred.recent.resize(size_t{1} << recentBits);

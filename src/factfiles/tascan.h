@@ -48,6 +48,12 @@ void RawScan();
 // deeper than 50 and recursive includes write their message and end the program
 // (Globals::stop(255)).
 void Scan();
+// Up to n calls of Scan at once, as long as each is plain: the look-ahead is not INCLUDE, and the
+// token after it is the next word the reading thread listed, with only blanks and at most one
+// line end before it, and not a word named at once. kinds[i] gets the kind of the token that
+// became current at the i-th scan. Returns the number of scans made (0 when the next one is not
+// plain); everything then stands as after as many calls of Scan.
+int32_t scanPlain(NameNum* kinds, int32_t n);
 
 // Deferred naming, for a reader that takes tokens in bulk (off after Reset). While on, a token
 // may carry a provisional kind below 0 instead of its name number: the texts are interned
