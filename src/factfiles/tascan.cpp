@@ -337,7 +337,14 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
   Above above[columns];
   int32_t column = -1;
   for (int32_t p = 1;;) {
-    const unsigned char b = buf[p];
+    unsigned char b = buf[p];
+    // One blank or line end between two words, the usual case, is passed before the switch.
+    if (b == ' ') {
+      b = buf[++p];
+    } else if (b == '\n') {
+      ++lineEnds;
+      b = buf[++p];
+    }
     switch (codes[b]) {
       case white:
         ++p;
