@@ -192,18 +192,44 @@ struct Reader {
   }
 
   void factTuples() {
-    TAScan::setDeferredNaming(!Globals::verbal());
-    while (!sectionEnd(current())) {
-      NameNum r, a, b;
-      if (!element(r, false) || !element(a, false)) break;
-      element(b, true);
-      TAScan::Scan();
-      if (r == Predef::taINSTANCE) {
-        TAScan::resolveNames();
-        b = scheme(TAScan::resolvedName(b));
+    const bool deferred = !Globals::verbal();
+    TAScan::setDeferredNaming(deferred);
+    // As the RSF reader: plain runs of words many at a time under deferred naming, a run ending
+    // at the latest where the group fills. A "$INSTANCE" tuple (never inside a run: the word is
+    // named at once) ends its run right after the scan that completes it, so that its target's
+    // prefixed name is made at the same point as when the tokens come one by one.
+    constexpr int32_t runSize = 3 * 64;
+    NameNum run[runSize];
+    NameNum part[3];  // relation, source, target
+    int32_t have = 0;
+    for (;;) {
+      const NameNum kind = current();
+      if (sectionEnd(kind)) {
+        if (have > 0) TAScan::errorAt() << "]: Header or EOF unexpected\n";
+        break;
       }
-      group[inGroup++] = {r, a, b};
-      if (inGroup == groupSize) storeGroup();
+      part[have++] = kind;
+      int32_t scans = 0;
+      if (deferred) {
+        const int32_t complete = part[0] == Predef::taINSTANCE ? 1 : groupSize - inGroup;
+        scans = TAScan::scanPlain(run, std::min(runSize, 3 * complete + 1 - have));
+      }
+      if (scans == 0) {
+        TAScan::Scan();
+        scans = 1;
+      }
+      for (int32_t i = 0; i < scans; ++i) {
+        if (have == 3) {
+          if (part[0] == Predef::taINSTANCE) {
+            TAScan::resolveNames();
+            part[2] = scheme(TAScan::resolvedName(part[2]));
+          }
+          group[inGroup++] = {part[0], part[1], part[2]};
+          have = 0;
+          if (inGroup == groupSize) storeGroup();
+        }
+        if (i + 1 < scans) part[have++] = run[i];
+      }
     }
     storeGroup();
     TAScan::setDeferredNaming(false);

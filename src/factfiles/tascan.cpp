@@ -73,6 +73,9 @@ struct {
   bool ahead = false;
   const ReadAhead::Word* words = nullptr;  // words[0 .. wordCount - 1] of the current block
   int32_t wordCount = 0, wordCursor = 0;
+  // Whether the look-ahead token is a listed word not named at once: scanPlain goes on only
+  // from such a token.
+  bool lookAheadPlain = false;
   // Where the word last taken from the list ends (-1: none in this block). A scan that starts
   // there may take the next listed word at once when the list says only blanks and at most one
   // line end lie between.
@@ -441,6 +444,7 @@ void stopAhead() {
   }
   state.ahead = false;
   state.buf = Globals::IOBuffer();  // the reading thread's blocks are no longer ours
+  state.lookAheadPlain = false;
   state.words = nullptr;
   state.wordCount = state.wordCursor = 0;
   state.listedEnd = -1;
@@ -867,6 +871,7 @@ void RawScan() {
   state.current ^= 1;  // the look-ahead becomes the current token
   Token& next = lookAheadToken();
   next.kind = 0;  // the token it held is gone
+  state.lookAheadPlain = false;
   unsigned char* buf = state.buf;
   const auto& codes = state.char2CodeNo;
   int32_t p = state.IOCursor;
@@ -884,6 +889,7 @@ void RawScan() {
       const NameNum kind =
           kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w.length()), w);
       next = {kind, line, state.fileNameNo};
+      state.lookAheadPlain = !w.marked();
       return;
     }
   }
@@ -939,6 +945,7 @@ void RawScan() {
             const NameNum kind =
                 kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w->length()), *w);
             next = {kind, line, state.fileNameNo};
+            state.lookAheadPlain = !w->marked();
             return;
           }
         }
@@ -969,7 +976,7 @@ void Scan() {
 int32_t scanPlain(NameNum* kinds, int32_t n) {
   int32_t k = 0;
   for (; k < n; ++k) {
-    if (lookAheadToken().kind == Predef::taINCLUDE) break;
+    if (!state.lookAheadPlain) break;  // INCLUDE, a section word, a quoted string, ...
     if (state.IOCursor != state.listedEnd || state.wordCursor >= state.wordCount) break;
     const ReadAhead::Word& w = state.words[state.wordCursor];
     const uint32_t gap = w.gap();

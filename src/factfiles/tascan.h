@@ -48,9 +48,10 @@ void RawScan();
 // deeper than 50 and recursive includes write their message and end the program
 // (Globals::stop(255)).
 void Scan();
-// Up to n calls of Scan at once, as long as each is plain: the look-ahead is not INCLUDE, and the
-// token after it is the next word the reading thread listed, with only blanks and at most one
-// line end before it, and not a word named at once. kinds[i] gets the kind of the token that
+// Up to n calls of Scan at once, as long as each is plain: the look-ahead and the token after it
+// are words the reading thread listed, neither named at once (so neither is INCLUDE, a section
+// word or "$INSTANCE"), the second the next listed word with only blanks and at most one line
+// end before it. kinds[i] gets the kind of the token that
 // became current at the i-th scan. Returns the number of scans made (0 when the next one is not
 // plain); everything then stands as after as many calls of Scan.
 int32_t scanPlain(NameNum* kinds, int32_t n);

@@ -264,6 +264,56 @@ TEST(TARoundTrip, GeneratedFilesReadWriteAndReadBackTheSame) {
   }
 }
 
+// Fact tuples are scanned in runs of plain words with their names made in groups; with verbal
+// on, one token at a time with each name made as it comes. Both give the same names in the same
+// order and the same tuples, around "$INSTANCE" tuples, section words and includes alike.
+TEST(TAReading, RunsOfWordsNameAsOneTokenAtATime) {
+  TAFile f(99u);
+  for (int kind = 0; kind < 4; ++kind) {
+    TAFile inc(100u + kind);
+    inc.make(1, kind);
+    f.includes[kind] = {scantest::writeFile("inc" + std::to_string(kind) + ".ta", inc.text),
+                        inc.tuples};
+  }
+  f.make(60);
+  // Plain lines where each "$INSTANCE" tuple is followed by new names: its target's prefixed
+  // name must come before them.
+  std::string plain = "FACT TUPLE :\n";
+  for (int i = 0; i < 3000; ++i)
+    plain += (i % 7 == 3 ? "$INSTANCE e" : "calls f") + std::to_string(i) + " t" +
+             std::to_string(i % 50) + "\n";
+  const std::string path = scantest::writeFile("runs.ta", plain + f.text + plain);
+  struct Table {
+    std::vector<std::string> names;
+    std::vector<NameNum> rel, src, trg;
+  };
+  auto load = [&](bool verbal) {
+    scantest::freshFactBase();
+    Globals::setVerbal(verbal);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    KalcModule::getta(path, false);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    Globals::setVerbal(false);
+    Table t;
+    for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
+      t.names.emplace_back(nameTab::numName(k));
+    for (int32_t i = 1; i <= Globals::DBSize(); ++i) {
+      t.rel.push_back(Globals::DBRel()[i]);
+      t.src.push_back(Globals::DBSrc()[i]);
+      t.trg.push_back(Globals::DBTrg()[i]);
+    }
+    return t;
+  };
+  const Table inRuns = load(false), oneByOne = load(true);
+  ASSERT_GT(oneByOne.rel.size(), 1000u);
+  ASSERT_EQ(inRuns.names, oneByOne.names);
+  EXPECT_EQ(inRuns.rel, oneByOne.rel);
+  EXPECT_EQ(inRuns.src, oneByOne.src);
+  EXPECT_EQ(inRuns.trg, oneByOne.trg);
+}
+
 TEST(TAReading, ListsAndPrefixes) {
   scantest::freshFactBase();
   const std::string path = scantest::writeFile(
