@@ -58,16 +58,17 @@ void deleteDuplicateTuples(int32_t from) {
   // By (relation, source, target), equal tuples in increasing position order. The usual range,
   // one operation's result, has a single relation and needs no pass for it.
   auto& keys = TupleSort::keyBuffer(1, n);
+  bool sameRelation = oneRelation;  // equal keys mean equal relations too
   if (oneRelation)
     TupleSort::sortPositions(list, n, keys, Globals::DBSrc(), Globals::DBTrg(), true);
   else
-    TupleSort::sortByTriple(list, n, keys);
+    sameRelation = TupleSort::sortByTriple(list, n, keys);
   // Mark all but the last of each group of equal tuples. The mark is kept apart from the tuple
   // so that its relation still counts when it goes.
   auto& doomed = Globals::DBSortTemp1();
   std::fill(doomed.begin() + from, doomed.begin() + size + 1, 0);
   for (int32_t k = 1; k < n; ++k)
-    if (keys[k] == keys[k + 1] && (oneRelation || rel[list[k]] == rel[list[k + 1]]))
+    if (keys[k] == keys[k + 1] && (sameRelation || rel[list[k]] == rel[list[k + 1]]))
       doomed[list[k]] = 1;
   // The last point where Ctrl-C can stop it with the table untouched.
   Interrupt::poll();

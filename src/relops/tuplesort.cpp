@@ -130,15 +130,30 @@ void sortPositions(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>&
   radixSort(list, n, keys, passes, count);
 }
 
-void sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys) {
-  gather(list, n, keys, Globals::DBSrc(), Globals::DBTrg());
+bool sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys) {
   const int bits = bitsOfNames();
   Pass passes[maxPasses];
   int count = 0;
+  if (3 * bits <= 64) {
+    // The whole triple in one key: no pass reads the relation of a tuple at random.
+    const auto& rel = Globals::DBRel();
+    const auto& src = Globals::DBSrc();
+    const auto& trg = Globals::DBTrg();
+    for (int32_t i = 1; i <= n; ++i) {
+      const int32_t t = list[i];
+      keys[i] = static_cast<uint64_t>(rel[t]) << (2 * bits) |
+                static_cast<uint64_t>(src[t]) << bits | static_cast<uint64_t>(trg[t]);
+    }
+    for (int s = 0; s < 3 * bits; s += digitBits) passes[count++] = {s, false};
+    radixSort(list, n, keys, passes, count);
+    return true;
+  }
+  gather(list, n, keys, Globals::DBSrc(), Globals::DBTrg());
   for (int s = 0; s < bits; s += digitBits) passes[count++] = {s, false};
   for (int s = 0; s < bits; s += digitBits) passes[count++] = {32 + s, false};
   for (int s = 0; s < bits; s += digitBits) passes[count++] = {s, true};
   radixSort(list, n, keys, passes, count);
+  return false;
 }
 
 std::vector<uint64_t>& keyBuffer(int which, int32_t n) { return sized(state.buffer[which], n); }

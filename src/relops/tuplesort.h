@@ -28,9 +28,11 @@ inline NameNum low(uint64_t k) { return static_cast<NameNum>(k & 0xffff'ffffu); 
 // by the whole key (byBoth true: the order by (hi, lo)). keys: at least n + 1 entries.
 void sortPositions(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys,
                    const std::vector<NameNum>& hi, const std::vector<NameNum>& lo, bool byBoth);
-// As sortPositions by (source, target), then stably by relation: the order by (relation,
-// source, target); keys[i] = key(source, target).
-void sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys);
+// Sorts list[1 .. n] (tuple positions) stably into the order by (relation, source, target).
+// When the three name numbers fit into one key (the names in use need at most 21 bits), keys[i]
+// holds the whole triple of list[i] and the result is true: equal keys are equal tuples.
+// Otherwise keys[i] = key(source, target) and the result is false.
+bool sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys);
 
 // The merge join of two lists sorted by the high halves of their keys: for each key present on
 // both sides, in increasing order, every left entry of its run with every right entry of its

@@ -160,46 +160,71 @@ void internShuffled(int32_t nodeCount, std::mt19937& gen) {
 // ---- Sorting of position lists.
 
 // TupleSort gives the order of successive stable pigeon-hole passes, least significant column
-// first, with the keys of the sorted tuples beside them.
+// first, with the keys of the sorted tuples beside them. With few names a triple fits into one
+// key; past 2^21 names the relation takes passes of its own.
 TEST_F(Relops, TupleSortMatchesPigeonPasses) {
-  std::mt19937 gen(17);
-  // More than 2,048 names, so that a column takes two digits; few distinct values in some
-  // columns, so that equal keys and skipped digits occur.
-  internShuffled(5000, gen);
-  for (int k = 0; k < 3000; ++k)
-    add(gen() % 3 ? "R" : "S", "v" + std::to_string(gen() % 5000),
-        "v" + std::to_string(gen() % 4 ? gen() % 30 : gen() % 5000));
-  const int32_t n = Globals::DBSize();
-  auto& src = Globals::DBSrc();
-  auto& trg = Globals::DBTrg();
-  auto& rel = Globals::DBRel();
-  std::vector<int32_t> start(n + 1);
-  for (int32_t i = 1; i <= n; ++i) start[i] = n + 1 - i;  // not in table order
-  struct Case {
-    const char* what;
-    std::vector<const std::vector<NameNum>*> passes;  // least significant first
-    int kind;                                         // 0: by hi only, 1: by (hi, lo), 2: by triple
-    const std::vector<NameNum>*hi, *lo;
-  };
-  const Case cases[] = {{"by target carrying source", {&trg}, 0, &trg, &src},
-                        {"by source carrying target", {&src}, 0, &src, &trg},
-                        {"by (source, target)", {&trg, &src}, 1, &src, &trg},
-                        {"by (relation, source, target)", {&trg, &src, &rel}, 2, &src, &trg}};
-  for (const Case& c : cases) {
-    std::vector<int32_t> want = start, work(n + 1), links(n + 1), heads(nameTab::nameCount() + 1);
-    for (const auto* keys : c.passes) Pigeon::PigeonHoleSort(*keys, n, want, work, heads, links);
-    auto& got = Globals::DBOpTemp1();
-    std::copy(start.begin(), start.end(), got.begin());
-    auto& keys = TupleSort::keyBuffer(1, n);
-    if (c.kind == 2)
-      TupleSort::sortByTriple(got, n, keys);
-    else
-      TupleSort::sortPositions(got, n, keys, *c.hi, *c.lo, c.kind == 1);
-    EXPECT_TRUE(std::equal(want.begin() + 1, want.end(), got.begin() + 1)) << c.what;
-    bool keysAgree = true;
-    for (int32_t i = 1; i <= n; ++i)
-      keysAgree = keysAgree && keys[i] == TupleSort::key((*c.hi)[got[i]], (*c.lo)[got[i]]);
-    EXPECT_TRUE(keysAgree) << c.what;
+  for (const bool manyNames : {false, true}) {
+    SCOPED_TRACE(manyNames ? "over 2^21 names" : "5,000 names");
+    SetUp();  // the second round starts again from a fresh fact base
+    std::mt19937 gen(17);
+    if (manyNames) {
+      std::vector<std::string> texts;
+      for (int32_t k = 0; k < (1 << 21); ++k) texts.push_back("w" + std::to_string(k));
+      std::vector<std::string_view> views(texts.begin(), texts.end());
+      std::vector<NameNum> numbers(views.size());
+      nameTab::nameNums(views.data(), static_cast<int32_t>(views.size()), numbers.data());
+    }
+    // More than 2,048 names, so that a column takes two digits; few distinct values in some
+    // columns, so that equal keys and skipped digits occur.
+    internShuffled(5000, gen);
+    for (int k = 0; k < 3000; ++k)
+      add(gen() % 3 ? "R" : "S", "v" + std::to_string(gen() % 5000),
+          "v" + std::to_string(gen() % 4 ? gen() % 30 : gen() % 5000));
+    const int32_t n = Globals::DBSize();
+    auto& src = Globals::DBSrc();
+    auto& trg = Globals::DBTrg();
+    auto& rel = Globals::DBRel();
+    std::vector<int32_t> start(n + 1);
+    for (int32_t i = 1; i <= n; ++i) start[i] = n + 1 - i;  // not in table order
+    struct Case {
+      const char* what;
+      std::vector<const std::vector<NameNum>*> passes;  // least significant first
+      int kind;  // 0: by hi only, 1: by (hi, lo), 2: by triple
+      const std::vector<NameNum>*hi, *lo;
+    };
+    const Case cases[] = {{"by target carrying source", {&trg}, 0, &trg, &src},
+                          {"by source carrying target", {&src}, 0, &src, &trg},
+                          {"by (source, target)", {&trg, &src}, 1, &src, &trg},
+                          {"by (relation, source, target)", {&trg, &src, &rel}, 2, &src, &trg}};
+    for (const Case& c : cases) {
+      std::vector<int32_t> want = start, work(n + 1), links(n + 1),
+                           heads(nameTab::nameCount() + 1);
+      for (const auto* keys : c.passes) Pigeon::PigeonHoleSort(*keys, n, want, work, heads, links);
+      auto& got = Globals::DBOpTemp1();
+      std::copy(start.begin(), start.end(), got.begin());
+      auto& keys = TupleSort::keyBuffer(1, n);
+      bool whole = false;
+      if (c.kind == 2)
+        whole = TupleSort::sortByTriple(got, n, keys);
+      else
+        TupleSort::sortPositions(got, n, keys, *c.hi, *c.lo, c.kind == 1);
+      EXPECT_TRUE(std::equal(want.begin() + 1, want.end(), got.begin() + 1)) << c.what;
+      bool keysAgree = true;
+      if (c.kind == 2) {
+        EXPECT_EQ(whole, !manyNames);
+      }
+      if (whole) {  // equal neighbours in keys exactly where the tuples are equal
+        for (int32_t i = 1; i < n; ++i) {
+          const int32_t a = got[i], b = got[i + 1];
+          const bool same = rel[a] == rel[b] && src[a] == src[b] && trg[a] == trg[b];
+          keysAgree = keysAgree && keys[i] <= keys[i + 1] && (keys[i] == keys[i + 1]) == same;
+        }
+      } else {
+        for (int32_t i = 1; i <= n; ++i)
+          keysAgree = keysAgree && keys[i] == TupleSort::key((*c.hi)[got[i]], (*c.lo)[got[i]]);
+      }
+      EXPECT_TRUE(keysAgree) << c.what;
+    }
   }
 }
 
