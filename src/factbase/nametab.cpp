@@ -124,8 +124,10 @@ inline NameNum lookup(std::string_view text, uint64_t h) {
 
 // Sizes the private index to more than two slots per name in use, so it is at most half full;
 // it grows (doubling) as names are added.
+constexpr uint32_t minIndexSize = 1u << 18;
+
 uint32_t indexSize() {
-  uint32_t size = 1u << 18;
+  uint32_t size = minIndexSize;
   while (size <= 2u * static_cast<uint32_t>(state.nameCount)) size <<= 1;
   return size;
 }
@@ -495,8 +497,30 @@ void resetNameTab() {
     std::fill(state.chainEnd.begin(), state.chainEnd.end(), 0);
   }
   std::fill(state.nextName.begin(), state.nextName.end(), -1);
+  // Likewise the slots of a few names in the smallest index (a test or a short script starts
+  // again many times): each is found and emptied. All go, so a probe may pass slots already
+  // emptied; it ends at the name's own slot. A name that is not there (its interning was cut
+  // short by a fatal error) sends the whole index to be emptied.
+  bool emptied = false;
+  if (state.slots.size() == minIndexSize &&
+      state.nameCount < static_cast<int32_t>(minIndexSize / 64)) {
+    emptied = true;
+    for (NameNum k = 1; k <= state.nameCount && emptied; ++k) {
+      uint32_t i = firstSlot(state.fastHash[k]);
+      uint32_t probes = 0;
+      while (probes < minIndexSize &&
+             static_cast<NameNum>(static_cast<uint32_t>(state.slots[i].entry)) != k) {
+        i = (i + 1) & state.mask;
+        ++probes;
+      }
+      if (probes == minIndexSize)
+        emptied = false;
+      else
+        state.slots[i] = Slot{};
+    }
+  }
   state.nameCount = 0;
-  rebuildIndex();
+  if (!emptied) rebuildIndex();
   nameStorage::reset();
   RopePool::Reset();
 }
