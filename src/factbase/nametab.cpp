@@ -19,8 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
-#include <mutex>
 #include <iostream>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -358,18 +358,13 @@ void deferChains(bool on) {
     if (!linking.on) return;
     linking.on = false;
   }
+  while (!linking.corrupt && linking.chained < state.nameCount &&
+         linkName(linking.chained + 1, hashName(numName(linking.chained + 1))))
+    ++linking.chained;
   if (linking.corrupt) {
     const std::string text = linking.corruptText;
     clobbered(text, linking.corruptLink, linking.corruptBucket);
   }
-  for (NameNum k = linking.chained + 1; k <= state.nameCount; ++k) {
-    const std::string_view text = numName(k);
-    const int32_t bucket = hashName(text);
-    const int32_t tail = chainTail(bucket, text);
-    state.nextName[k] = 0;
-    chainLink(bucket, tail, k);
-  }
-  linking.chained = state.nameCount;
 }
 
 void linkChains() {

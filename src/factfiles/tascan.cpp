@@ -190,6 +190,18 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
   return named = -i;
 }
 
+// Makes w, the word at the list's cursor, the look-ahead token, on line line, and moves the
+// cursor and the scan past it.
+inline void takeListed(const ReadAhead::Word& w, int32_t line) {
+  state.lineNo = line;
+  ++state.wordCursor;
+  state.IOCursor = state.listedEnd = w.start + static_cast<int32_t>(w.length());
+  const NameNum kind = kindOfWord(
+      std::string_view(reinterpret_cast<const char*>(state.buf + w.start), w.length()), w);
+  lookAheadToken() = {kind, line, state.fileNameNo};
+  state.lookAheadPlain = !w.marked();
+}
+
 enum : uint8_t {
   white = 0,
   endOfLine = 1,
@@ -881,15 +893,7 @@ void RawScan() {
   if (p == state.listedEnd && state.wordCursor < state.wordCount) {
     const ReadAhead::Word& w = state.words[state.wordCursor];
     if (const uint32_t gap = w.gap(); gap != 0) {
-      line += static_cast<int32_t>(gap) - 1;
-      state.lineNo = line;
-      ++state.wordCursor;
-      p = w.start;
-      state.IOCursor = state.listedEnd = p + static_cast<int32_t>(w.length());
-      const NameNum kind =
-          kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w.length()), w);
-      next = {kind, line, state.fileNameNo};
-      state.lookAheadPlain = !w.marked();
+      takeListed(w, line + static_cast<int32_t>(gap) - 1);
       return;
     }
   }
@@ -940,12 +944,7 @@ void RawScan() {
           while (w < end && w->start < p) ++w;
           state.wordCursor = static_cast<int32_t>(w - state.words);
           if (w < end && w->start == p) {
-            ++state.wordCursor;
-            state.IOCursor = state.listedEnd = p + static_cast<int32_t>(w->length());
-            const NameNum kind =
-                kindOfWord(std::string_view(reinterpret_cast<const char*>(buf + p), w->length()), *w);
-            next = {kind, line, state.fileNameNo};
-            state.lookAheadPlain = !w->marked();
+            takeListed(*w, line);
             return;
           }
         }
@@ -983,14 +982,8 @@ int32_t scanPlain(NameNum* kinds, int32_t n) {
     if (gap == 0 || w.marked()) break;
     // RawScan's first path, without the look at the byte classes.
     state.current ^= 1;
-    Token& next = lookAheadToken();
-    next.kind = 0;
-    state.lineNo += static_cast<int32_t>(gap) - 1;
-    ++state.wordCursor;
-    state.IOCursor = state.listedEnd = w.start + static_cast<int32_t>(w.length());
-    const NameNum kind = kindOfWord(
-        std::string_view(reinterpret_cast<const char*>(state.buf + w.start), w.length()), w);
-    next = {kind, state.lineNo, state.fileNameNo};
+    lookAheadToken().kind = 0;
+    takeListed(w, state.lineNo + static_cast<int32_t>(gap) - 1);
     kinds[k] = currentToken().kind;
   }
   return k;
