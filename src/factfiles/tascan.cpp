@@ -192,7 +192,7 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
 
 // Makes w, the word at the list's cursor, the look-ahead token, on line line, and moves the
 // cursor and the scan past it.
-inline void takeListed(const ReadAhead::Word& w, int32_t line) {
+[[gnu::always_inline]] inline void takeListed(const ReadAhead::Word& w, int32_t line) {
   state.lineNo = line;
   ++state.wordCursor;
   state.IOCursor = state.listedEnd = w.start + static_cast<int32_t>(w.length());
