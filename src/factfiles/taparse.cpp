@@ -20,6 +20,41 @@ void keepCompleted(Store store) {
   } catch (const Globals::FatalError&) {
   }
 }
+
+// Reads triples from the current token on until atEnd(kind) holds for the current token, and
+// returns how many parts of a triple were read when it did (0 at a triple's boundary). Each
+// complete triple goes to complete(parts) after the scan that follows its third part, as when
+// the tokens are taken one by one. With inRuns (deferred naming), plain runs of words are
+// scanned many at a time; a run ends at the latest after the scan that completes the
+// within(first part)-th triple from here, so that the caller can store or name things at the
+// same point as one by one, and no kind of a run outlives the naming that follows.
+template <class AtEnd, class Within, class Complete>
+int32_t readTriples(bool inRuns, AtEnd atEnd, Within within, Complete complete) {
+  constexpr int32_t runSize = 3 * 64;
+  NameNum run[runSize];
+  NameNum part[3];
+  int32_t have = 0;
+  for (;;) {
+    const NameNum kind = TAScan::token().kind;
+    if (atEnd(kind)) return have;
+    part[have++] = kind;
+    int32_t scans = 0;
+    // The n-th triple from here is complete after scan 3 * n + 1 - have.
+    if (inRuns) scans = TAScan::scanPlain(run, std::min(runSize, 3 * within(part[0]) + 1 - have));
+    if (scans == 0) {
+      TAScan::Scan();
+      scans = 1;
+    }
+    // The tokens made current on the way, all but the last, take their places.
+    for (int32_t i = 0; i < scans; ++i) {
+      if (have == 3) {
+        complete(part);
+        have = 0;
+      }
+      if (i + 1 < scans) part[have++] = run[i];
+    }
+  }
+}
 }  // namespace
 
 namespace TAParse {
@@ -57,48 +92,19 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
     storing = false;
   };
   const NameNum eof = Predef::taEOF;
-  // Under deferred naming, plain runs of words are scanned many at a time (scanPlain). A run
-  // ends at the latest where the group fills, so that the group is stored right after the same
-  // scan as when the tokens come one by one, and no kind of the run outlives the group's naming.
-  const bool inRuns = !Globals::verbal();
-  constexpr int32_t runSize = 3 * 64;
-  NameNum run[runSize];
-  NameNum part[3];  // the tuple being read: relation, source, target
-  int32_t have = 0;
   try {
     TAScan::RawScan();
     TAScan::Scan();
-    for (;;) {
-      const NameNum current = TAScan::token().kind;
-      if (current == eof) {
-        if (have > 0) {
-          storeGroup();
-          TAScan::errorAt() << (have == 1 ? "]: EOF unexpected\n" : "]: Header or EOF unexpected\n");
-        }
-        break;
-      }
-      part[have++] = current;
-      int32_t scans = 0;
-      if (inRuns) {
-        // The tuple that fills the group is complete after scan 3 * left + 1 - have.
-        const int32_t left = groupSize - inGroup;
-        scans = TAScan::scanPlain(run, std::min(runSize, 3 * left + 1 - have));
-      }
-      if (scans == 0) {
-        TAScan::Scan();
-        scans = 1;
-      }
-      // After each scan a tuple whose target was current is complete (the next relation
-      // becomes current before it is stored); the tokens made current on the way, all but the
-      // last, take their places.
-      for (int32_t i = 0; i < scans; ++i) {
-        if (have == 3) {
+    const int32_t have = readTriples(
+        !Globals::verbal(), [&](NameNum kind) { return kind == eof; },
+        [&](NameNum) { return groupSize - inGroup; },
+        [&](const NameNum* part) {
           group[inGroup++] = {part[0], part[1], part[2]};
-          have = 0;
           if (inGroup == groupSize) storeGroup();
-        }
-        if (i + 1 < scans) part[have++] = run[i];
-      }
+        });
+    if (have > 0) {
+      storeGroup();
+      TAScan::errorAt() << (have == 1 ? "]: EOF unexpected\n" : "]: Header or EOF unexpected\n");
     }
     storeGroup();
   } catch (const Globals::FatalError&) {
@@ -194,43 +200,21 @@ struct Reader {
   void factTuples() {
     const bool deferred = !Globals::verbal();
     TAScan::setDeferredNaming(deferred);
-    // As the RSF reader: plain runs of words many at a time under deferred naming, a run ending
-    // at the latest where the group fills. A "$INSTANCE" tuple (never inside a run: the word is
-    // named at once) ends its run right after the scan that completes it, so that its target's
-    // prefixed name is made at the same point as when the tokens come one by one.
-    constexpr int32_t runSize = 3 * 64;
-    NameNum run[runSize];
-    NameNum part[3];  // relation, source, target
-    int32_t have = 0;
-    for (;;) {
-      const NameNum kind = current();
-      if (sectionEnd(kind)) {
-        if (have > 0) TAScan::errorAt() << "]: Header or EOF unexpected\n";
-        break;
-      }
-      part[have++] = kind;
-      int32_t scans = 0;
-      if (deferred) {
-        const int32_t complete = part[0] == Predef::taINSTANCE ? 1 : groupSize - inGroup;
-        scans = TAScan::scanPlain(run, std::min(runSize, 3 * complete + 1 - have));
-      }
-      if (scans == 0) {
-        TAScan::Scan();
-        scans = 1;
-      }
-      for (int32_t i = 0; i < scans; ++i) {
-        if (have == 3) {
+    // A "$INSTANCE" tuple (never inside a run: the word is named at once) ends its run, so that
+    // its target's prefixed name is made at the same point as when the tokens come one by one.
+    const int32_t have = readTriples(
+        deferred, sectionEnd,
+        [&](NameNum first) { return first == Predef::taINSTANCE ? 1 : groupSize - inGroup; },
+        [&](const NameNum* part) {
+          NameNum target = part[2];
           if (part[0] == Predef::taINSTANCE) {
             TAScan::resolveNames();
-            part[2] = scheme(TAScan::resolvedName(part[2]));
+            target = scheme(TAScan::resolvedName(target));
           }
-          group[inGroup++] = {part[0], part[1], part[2]};
-          have = 0;
+          group[inGroup++] = {part[0], part[1], target};
           if (inGroup == groupSize) storeGroup();
-        }
-        if (i + 1 < scans) part[have++] = run[i];
-      }
-    }
+        });
+    if (have > 0) TAScan::errorAt() << "]: Header or EOF unexpected\n";
     storeGroup();
     TAScan::setDeferredNaming(false);
   }
