@@ -107,12 +107,13 @@ NameNum Family() {
   if (current() != Predef::taLeftBracket) return entity;
   moveOn();
   for (;;) {
+    if (current() == Predef::taGT) moveOn();
+    // Checked after the marker too: the end of the file is never read as a child's name.
     if (current() == Predef::taEOF) {
       std::cout << "### TOC syntax error: End of file inside the children of '"
                 << nameTab::numName(entity) << "', ']' missing\n";
       throw Quit{};
     }
-    if (current() == Predef::taGT) moveOn();
     const NameNum child = Family();
     insertTuple(entity, Predef::taContain, child);
     if (current() == Predef::taRightBracket) break;

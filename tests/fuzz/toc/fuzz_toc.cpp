@@ -1,8 +1,10 @@
 // tests/fuzz/toc/fuzz_toc.cpp: the table-of-contents reader (gettoc) on any bytes. When what it
 // read is a plain tree (only "contain" tuples, each child under one parent, one root, no cycle,
-// no name of the reserved forms), puttoc of it read back by gettoc gives the same tuples. A
-// tree with types, labels, attributes or edges is not compared: the display writes an edge at
-// both of its ends and shows the tree of one root only.
+// no name of the reserved forms and none equal to a word of the file's grammar), puttoc of it
+// read back by gettoc gives the same tuples. A tree with types, labels, attributes or edges is
+// not compared: the display writes an edge at both of its ends and shows the tree of one root
+// only. A name such as ">" or "]" cannot come back either: quoted or not, the scanner gives the
+// reader the same token as the grammar's word.
 #include <map>
 #include <set>
 
@@ -10,6 +12,7 @@
 #include "display/showtree.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/text.h"
 #include "harness.h"
 
 namespace {
@@ -22,8 +25,16 @@ bool read(const std::string& path) {
   return true;
 }
 
+bool grammarWord(const std::string& name) {
+  static const std::set<std::string> words = {"[", "]",  ">",  "{", "}", "=", "(",
+                                              ")", "->", "<-", "@", ":", "|", Text::eofText};
+  return words.contains(name);
+}
+
 bool plainTree(const std::vector<fuzz::Tuple>& ts) {
   if (ts.empty() || fuzz::anyReservedName(ts)) return false;
+  for (const auto& [rel, src, trg] : ts)
+    if (grammarWord(src) || grammarWord(trg)) return false;
   std::map<std::string, std::string> parent;
   std::set<std::string> names;
   for (const auto& [rel, src, trg] : ts) {
