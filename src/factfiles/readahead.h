@@ -24,7 +24,6 @@ struct Word {
   uint64_t hash = 0;
   int32_t start = 0;
   uint32_t packed = 0;  // group << 11 | marked << 10 | gap << 8 | length
-  static constexpr uint32_t maxGroups = 1u << 21;
   static uint32_t pack(uint32_t group, bool marked, uint32_t gap, uint32_t length) {
     return group << 11 | static_cast<uint32_t>(marked) << 10 | gap << 8 | length;
   }
