@@ -299,36 +299,31 @@ namespace {
 // nameNum of a text of at most 255 characters whose private-index hash is h.
 NameNum nameNumHashed(std::string_view text, uint64_t h) {
   if (const NameNum found = lookup(text, h)) return found;
-  if (linking.on) {
-    if (state.nameCount == Globals::maxNames()) {
-      std::lock_guard<std::mutex> hold(linking.lock);
-      increaseNames();
-    }
-    const NameNum k = ++state.nameCount;
-    if (nameStorage::hasRoom(text.size())) {
-      state.nameIndex[k] = nameStorage::store(text);
-    } else {
-      std::lock_guard<std::mutex> hold(linking.lock);
-      state.nameIndex[k] = nameStorage::store(text);
-    }
-    state.nameLen[k] = static_cast<uint8_t>(text.size());
-    state.fastHash[k] = h;
-    linking.ready.store(k, std::memory_order_release);
-    if (2u * static_cast<uint32_t>(state.nameCount) > state.mask)
-      rebuildIndex();
-    else
-      indexInsert(k);
-    return k;
+  // Linked now, or published for the linker behind (then what may move the arrays it reads is
+  // done under its lock).
+  const bool behind = linking.on;
+  int32_t bucket = 0, tail = 0;
+  if (!behind) {
+    bucket = nameTab::hashName(text);
+    tail = chainTail(bucket, text);  // a corrupt chain stops before anything changes
   }
-  const int32_t bucket = nameTab::hashName(text);
-  const int32_t tail = chainTail(bucket, text);  // a corrupt chain stops before anything changes
-  if (state.nameCount == Globals::maxNames()) increaseNames();
+  std::unique_lock<std::mutex> hold(linking.lock, std::defer_lock);
+  if (state.nameCount == Globals::maxNames()) {
+    if (behind) hold.lock();
+    increaseNames();
+  }
   const NameNum k = ++state.nameCount;
+  if (behind && !hold.owns_lock() && !nameStorage::hasRoom(text.size())) hold.lock();
   state.nameIndex[k] = nameStorage::store(text);
-  state.nextName[k] = 0;
+  if (hold.owns_lock()) hold.unlock();
   state.nameLen[k] = static_cast<uint8_t>(text.size());
   state.fastHash[k] = h;
-  chainLink(bucket, tail, k);
+  if (behind) {
+    linking.ready.store(k, std::memory_order_release);
+  } else {
+    state.nextName[k] = 0;
+    chainLink(bucket, tail, k);
+  }
   if (2u * static_cast<uint32_t>(state.nameCount) > state.mask)
     rebuildIndex();
   else

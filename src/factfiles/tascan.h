@@ -51,9 +51,9 @@ void Scan();
 // Up to n calls of Scan at once, as long as each is plain: the look-ahead and the token after it
 // are words the reading thread listed, neither named at once (so neither is INCLUDE, a section
 // word or "$INSTANCE"), the second the next listed word with only blanks and at most one line
-// end before it. kinds[i] gets the kind of the token that
-// became current at the i-th scan. Returns the number of scans made (0 when the next one is not
-// plain); everything then stands as after as many calls of Scan.
+// end before it. kinds[i] gets the kind of the token that became current at the i-th scan.
+// Returns the number of scans made (0 when the next one is not plain); everything then stands as
+// after as many calls of Scan.
 int32_t scanPlain(NameNum* kinds, int32_t n);
 
 // Deferred naming, for a reader that takes tokens in bulk (off after Reset). While on, a token
