@@ -17,7 +17,7 @@ struct {
   std::vector<int32_t> nameTemp1, nameTemp2, relCount;
   int32_t DBSize = 0, DBMax = 400'000, maxNames = 100'000;
   int32_t commandLinesMax = 200;
-  std::unique_ptr<unsigned char[]> IOBuffer;
+  std::vector<unsigned char> IOBuffer;
   bool verbal = false, progress = false, timing = false, echoCommands = false, debugging = false,
        optimize = true;
   bool sandboxed = false;
@@ -85,7 +85,7 @@ void init() {
   growDB(state.DBMax);
   try {
     resizeArray(state.relCount, nameEntries());
-    state.IOBuffer.reset(new unsigned char[IOBufferSize]());
+    resizeArray(state.IOBuffer, IOBufferSize);
   } catch (const std::bad_alloc&) {
     outOfMemory(workMessage);
   }
@@ -270,7 +270,7 @@ void setMaxNames(int32_t newMax) {
 
 int32_t commandLinesMax() { return state.commandLinesMax; }
 void setCommandLinesMax(int32_t n) { state.commandLinesMax = n; }
-unsigned char* IOBuffer() { return state.IOBuffer.get(); }
+unsigned char* IOBuffer() { return state.IOBuffer.data(); }
 
 bool verbal() { return state.verbal; }
 void setVerbal(bool on) { state.verbal = on; }
@@ -293,6 +293,19 @@ bool useHeapSort() { return state.sortChoice == SortChoice::heapSort; }
 bool useUnixSort() { return state.sortChoice == SortChoice::unixSort; }
 
 void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes) {
+  mapArray(data, capacityBytes, fromBytes, toBytes);
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t p = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t page = 4096;
+  const uintptr_t from = (p + fromBytes) & ~(page - 1);
+  const uintptr_t to = (p + toBytes + page - 1) & ~(page - 1);
+  const uintptr_t room = (p + capacityBytes) & ~(page - 1);
+  if (state.prefaulter != nullptr && to > from && room > to)
+    state.prefaulter(reinterpret_cast<void*>(to), std::min(to - from, room - to));
+#endif
+}
+
+void mapArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes) {
   const uintptr_t p = reinterpret_cast<uintptr_t>(data);
 #ifdef MADV_HUGEPAGE
   // Only whole 2 MB pages inside the block can be huge.
@@ -309,9 +322,6 @@ void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toB
   const uintptr_t from = (p + fromBytes) & ~(page - 1);
   const uintptr_t to = (p + toBytes + page - 1) & ~(page - 1);
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-  const uintptr_t room = (p + capacityBytes) & ~(page - 1);
-  if (state.prefaulter != nullptr && to > from && room > to)
-    state.prefaulter(reinterpret_cast<void*>(to), std::min(to - from, room - to));
 #else
   (void)p;
   (void)fromBytes;

@@ -137,6 +137,9 @@ constexpr size_t largeArrayBytes = size_t{256} << 10;
 // Advises huge pages for the capacityBytes at data and maps the bytes [fromBytes, toBytes)
 // ahead of use. Only hints: nothing changes when the platform refuses them.
 void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes);
+// The same without asking any helper for more: it touches no state of the program, so any
+// thread may call it.
+void mapArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes);
 // While a helper that maps memory in on another thread is set (a fact file's reading thread
 // sets one), prepareArray also asks it to map the next stretch of an array's reserved room, as
 // long as the stretch just mapped, so that the next growth step finds its pages in place. Only
@@ -157,6 +160,19 @@ void reserveArray(std::vector<T>& v, size_t n) {
     v.swap(grown);
   } catch (const std::bad_alloc&) {
   }
+}
+// Room for at least n entries (keeping the contents), all of it mapped in when it is new: for
+// buffers filled entry by entry, whose pages would otherwise be faulted in one by one. Any
+// thread may call it. Throws std::bad_alloc like std::vector::reserve.
+template <class T>
+void reserveMapped(std::vector<T>& v, size_t n) {
+  if (n <= v.capacity()) return;
+  std::vector<T> grown;
+  grown.reserve(n);
+  const size_t bytes = grown.capacity() * sizeof(T);
+  mapArray(grown.data(), bytes, 0, bytes);
+  grown.insert(grown.end(), v.begin(), v.end());
+  v.swap(grown);
 }
 template <class T>
 void resizeArray(std::vector<T>& v, size_t n, const T& fill = T()) {

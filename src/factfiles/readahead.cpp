@@ -143,10 +143,17 @@ void init() {}
 
 bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle) {
   stop();
+  // The buffers are mapped in at once (their pages would otherwise fault in one by one while
+  // they fill); the word lists get room for a word every 16 bytes, and grow as they must.
+  const size_t bytes = static_cast<size_t>(blockSize) + 2 + padding;
   try {
-    for (Slot& s : runner.slots)
-      if (s.bytes.size() < static_cast<size_t>(blockSize) + 2 + padding)
-        s.bytes.resize(static_cast<size_t>(blockSize) + 2 + padding);
+    for (Slot& s : runner.slots) {
+      if (s.bytes.size() < bytes) {
+        Globals::reserveMapped(s.bytes, bytes);
+        s.bytes.resize(bytes);
+      }
+      Globals::reserveMapped(s.words, static_cast<size_t>(blockSize) / 16);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

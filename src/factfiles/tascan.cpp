@@ -161,8 +161,8 @@ NameNum kindOf(std::string_view text) {
   }
   const int32_t i = ++deferred.count;
   if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
-    deferred.pending.resize(2 * static_cast<size_t>(i) + 1);
-    deferred.name.resize(2 * static_cast<size_t>(i) + 1);
+    Globals::resizeArray(deferred.pending, 2 * static_cast<size_t>(i) + 1);
+    Globals::resizeArray(deferred.name, 2 * static_cast<size_t>(i) + 1);
   }
   deferred.pending[i] = {nullptr, static_cast<uint32_t>(deferred.text.size()),
                          static_cast<uint32_t>(text.size()), -1, 0};
@@ -182,8 +182,8 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
   }
   const int32_t i = ++deferred.count;
   if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
-    deferred.pending.resize(2 * static_cast<size_t>(i) + 1);
-    deferred.name.resize(2 * static_cast<size_t>(i) + 1);
+    Globals::resizeArray(deferred.pending, 2 * static_cast<size_t>(i) + 1);
+    Globals::resizeArray(deferred.name, 2 * static_cast<size_t>(i) + 1);
   }
   deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()),
                          static_cast<int32_t>(w.group()), w.hash};
@@ -273,6 +273,7 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
   thread_local std::vector<uint64_t> seen;
   uint32_t size = 256;
   while (size < static_cast<uint32_t>(n) / 8 && size < (1u << 16)) size <<= 1;
+  Globals::reserveMapped(seen, size);
   seen.assign(size, 0);
   const uint32_t mask = size - 1;
   const int32_t maxGroups = static_cast<int32_t>(size / 2);
@@ -306,6 +307,8 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
   int32_t sameAs[batchSize];  // the list index of an equal word before it, or -1
   int32_t inBatch = 0;
   auto lookUp = [&]() {
+    if (words.capacity() - words.size() < static_cast<size_t>(batchSize))
+      Globals::reserveMapped(words, 2 * words.capacity() + batchSize);
     for (int32_t k = 0; k < inBatch; ++k) {
       ReadAhead::Word& w = batch[k];
       const uint64_t h = w.hash;
@@ -991,15 +994,15 @@ int32_t scanPlain(NameNum* kinds, int32_t n) {
 
 void setDeferredNaming(bool on) {
   resolveNames();
-  if (on && deferred.recent.empty()) deferred.recent.resize(size_t{1} << recentBits);
+  if (on && deferred.recent.empty()) Globals::resizeArray(deferred.recent, size_t{1} << recentBits);
   deferred.on = on;
 }
 
 void resolveNames() {
   if (deferred.named == deferred.count) return;
   const int32_t first = deferred.named + 1, n = deferred.count - deferred.named;
-  deferred.views.resize(static_cast<size_t>(n));
-  deferred.hashes.resize(static_cast<size_t>(n));
+  Globals::resizeArray(deferred.views, static_cast<size_t>(n));
+  Globals::resizeArray(deferred.hashes, static_cast<size_t>(n));
   for (int32_t j = 0; j < n; ++j) {
     const Pending& e = deferred.pending[first + j];
     const char* const data = e.data != nullptr ? e.data : deferred.text.data() + e.offset;
