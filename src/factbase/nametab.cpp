@@ -4,9 +4,9 @@
 // are the table's documented structure: "option dumphash" reports on them and a corrupt link
 // is detected when a name is appended. Lookups go through a private open-addressing index keyed
 // by a faster, better-spread hash, so a load of millions of names does not walk long chains.
-// Beside each slot lies its name's storage offset, so a lookup reaches the characters it
-// compares in two steps (slot, text) instead of three (slot, nameIndex, text): with millions of
-// names each step is a cache miss.
+// A slot is one word (eight to a cache line): with millions of names each step of a lookup
+// (slot, nameIndex, text) is a cache miss, but the batched lookups overlap those misses, and a
+// slot half the size halves the memory of the index, which is written afresh at every doubling.
 // hashName spreads names such as file paths poorly (chains of thousands), so each bucket also
 // records its last name: appending costs one step, not a walk.
 #include "factbase/nametab.h"
@@ -35,15 +35,13 @@ const int32_t namesStep = 200'000;
 
 // A slot of the private index: entry is (tag << 32) | name number, 0 for an empty slot; the
 // tag holds 24 bits of the hash and the name's length, so a probe touches the name's characters
-// only on a likely hit. text is the storage offset of the name.
+// only on a likely hit.
 struct Slot {
   uint64_t entry = 0;
-  int32_t text = 0;
-  int32_t unused = 0;
 };
 
 // The slots of the private index, in memory of their own straight from the system: page-aligned,
-// so that each cache line holds four whole slots, and zero from the start, so that nothing has
+// so that each cache line holds eight whole slots, and zero from the start, so that nothing has
 // to write the zeros.
 class SlotMemory {
  public:
@@ -83,7 +81,7 @@ struct {
   std::vector<int32_t> chainEnd;   // last name of each bucket's chain, 0 for an empty bucket
   std::vector<uint8_t> nameLen;    // length of each name (at most 255)
   std::vector<uint64_t> fastHash;  // private-index hash of each name
-  // Private index: one slot of 16 bytes per entry, so a probe reads one cache line.
+  // Private index: one slot of 8 bytes per entry.
   SlotMemory slots;
   uint32_t mask = 0;
 } state;
@@ -99,15 +97,15 @@ inline uint64_t slotEntry(uint64_t h, size_t len, NameNum k) {
 
 inline uint64_t tagOf(uint64_t entry) { return entry & 0xFFFFFFFF00000000ull; }
 
-// Where the probe for hash h starts: the first slot of a cache line (four slots), so that a
-// probe of up to four slots reads one line.
-inline uint32_t firstSlot(uint64_t h) { return static_cast<uint32_t>(h) & state.mask & ~3u; }
+// Where the probe for hash h starts: the first slot of a cache line (eight slots), so that a
+// probe of up to eight slots reads one line.
+inline uint32_t firstSlot(uint64_t h) { return static_cast<uint32_t>(h) & state.mask & ~7u; }
 
 void indexInsert(NameNum k) {
   const uint64_t h = state.fastHash[k];
   uint32_t i = firstSlot(h);
   while (state.slots[i].entry != 0) i = (i + 1) & state.mask;
-  state.slots[i] = {slotEntry(h, state.nameLen[k], k), state.nameIndex[k], 0};
+  state.slots[i] = {slotEntry(h, state.nameLen[k], k)};
 }
 
 // The name number of text with hash h, or 0.
@@ -118,7 +116,7 @@ inline NameNum lookup(std::string_view text, uint64_t h) {
     if (e == 0) return 0;
     if (tagOf(e) != tag) continue;
     const NameNum k = static_cast<NameNum>(static_cast<uint32_t>(e));
-    if (std::memcmp(nameStorage::at(state.slots[i].text), text.data(), text.size()) == 0) return k;
+    if (std::memcmp(nameStorage::at(state.nameIndex[k]), text.data(), text.size()) == 0) return k;
   }
 }
 
@@ -433,16 +431,20 @@ void nameNums(const std::string_view* texts, const uint64_t* hashes, int32_t n, 
         if (e == 0) break;
         if (tagOf(e) == tag) {
           candidate[i] = static_cast<NameNum>(static_cast<uint32_t>(e));
-          text[i] = state.slots[j].text;
           break;
         }
       }
       if (candidate[i] != 0) {
-        __builtin_prefetch(nameStorage::at(text[i]));
+        __builtin_prefetch(&state.nameIndex[candidate[i]]);
       } else if (!linking.on) {  // a new name: its bucket's chain is read to append it
         bucket[i] = hashName(t[i]);
         __builtin_prefetch(&state.chainEnd[bucket[i]]);
       }
+    }
+    for (int32_t i = 0; i < m; ++i) {
+      if (candidate[i] == 0) continue;
+      text[i] = state.nameIndex[candidate[i]];
+      __builtin_prefetch(nameStorage::at(text[i]));
     }
     for (int32_t i = 0; i < m && !linking.on; ++i) {
       if (candidate[i] != 0) continue;
