@@ -2,7 +2,9 @@
 #include "factbase/facts.h"
 
 #include <algorithm>
+#include <bit>
 #include <iostream>
+#include <vector>
 
 #include "factbase/globals.h"
 
@@ -38,14 +40,20 @@ int32_t collectRelIndex(NameNum relation, std::vector<int32_t>& positions) {
 SetHandle relNames() { return relNamesHandle; }
 
 void findRelationNames(int32_t from) {
+  // One bit a name: the marks stay in the cache while the tuples stream past, and no
+  // name-sized work array is taken (it would then grow with every load that follows).
   const int32_t names = nameTab::nameCount();
-  auto& marks = Globals::nameTemp1();
-  std::fill(marks.begin() + 1, marks.begin() + 1 + names, 0);
+  std::vector<uint64_t> marks(static_cast<size_t>(names) / 64 + 1);
   const auto& rel = Globals::DBRel();
   const int32_t size = Globals::DBSize();
-  for (int32_t i = from + 1; i <= size; ++i) marks[rel[i]] = 1;
-  for (NameNum j = 1; j <= names; ++j)
-    if (marks[j]) sets::insertIntoSet(relNamesHandle, j);
+  for (int32_t i = from + 1; i <= size; ++i) {
+    const auto r = static_cast<uint32_t>(rel[i]);
+    marks[r / 64] |= uint64_t{1} << (r % 64);
+  }
+  for (size_t w = 0; w < marks.size(); ++w)
+    for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+      sets::insertIntoSet(relNamesHandle,
+                          static_cast<NameNum>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
   if (Globals::verbal()) {
     std::cout << "Relations are: \n";
     sets::putSet(std::cout, relNamesHandle);
