@@ -52,8 +52,9 @@ void findRelationNames(int32_t from) {
   }
   for (size_t w = 0; w < marks.size(); ++w)
     for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
-      sets::insertIntoSet(relNamesHandle,
-                          static_cast<NameNum>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+      sets::insertIntoSet(
+          relNamesHandle,
+          static_cast<NameNum>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
   if (Globals::verbal()) {
     std::cout << "Relations are: \n";
     sets::putSet(std::cout, relNamesHandle);

@@ -160,8 +160,7 @@ void rebuildIndex() {
   constexpr NameNum ahead = 16;
   for (NameNum k = 1; k <= state.nameCount; ++k) {
     if (k + ahead <= state.nameCount)
-      __builtin_prefetch(
-          &state.slots[firstSlot(state.fastHash[k + ahead])]);
+      __builtin_prefetch(&state.slots[firstSlot(state.fastHash[k + ahead])]);
     indexInsert(k);
   }
 }

@@ -419,11 +419,11 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       w.hash = h;
       w.start = p;
       // Marked: a text the scanner names at once (namedAtOnce).
-      w.packed = ReadAhead::Word::pack(
-          0,
-          namedAtOnce(std::string_view(reinterpret_cast<const char*>(buf + p),
-                                       static_cast<size_t>(length))),
-          gap, static_cast<uint32_t>(length));
+      w.packed =
+          ReadAhead::Word::pack(0,
+                                namedAtOnce(std::string_view(reinterpret_cast<const char*>(buf + p),
+                                                             static_cast<size_t>(length))),
+                                gap, static_cast<uint32_t>(length));
       if (inBatch == batchSize) lookUp();
       plain = true;
       lineEnds = 0;
@@ -447,7 +447,8 @@ void startAhead() {
   state.ahead = false;
   if (state.fileNo < 0 || !regularFile(state.fileNo)) return;
   nameTab::deferChains(true);
-  state.ahead = ReadAhead::start(state.fileNo, TAScan::blockSize, analyzeBlock, nameTab::linkChains);
+  state.ahead =
+      ReadAhead::start(state.fileNo, TAScan::blockSize, analyzeBlock, nameTab::linkChains);
   if (!state.ahead) nameTab::deferChains(false);
 }
 
