@@ -263,13 +263,7 @@ TEST(RsfReading, NamesAreMadeInTokenOrder) {
   for (const bool verbal : {false, true}) {
     scantest::freshFactBase();
     const NameNum first = nameTab::nameCount() + 1;
-    Globals::setVerbal(verbal);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    KalcModule::getdb(path, true);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
-    Globals::setVerbal(false);
+    scantest::loadQuietly(verbal, [&] { KalcModule::getdb(path, true); });
     std::vector<std::string> made;
     for (NameNum k = first; k <= nameTab::nameCount(); ++k) made.push_back(textOf(k));
     runs.push_back(made);

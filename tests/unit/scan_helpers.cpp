@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "factbase/globals.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
 #include "factfiles/tascan.h"
@@ -16,6 +17,16 @@ void freshFactBase() {
   KalcModule::init();
   KalcModule::resetAll();
   TAScan::Reset();
+}
+
+void loadQuietly(bool verbal, const std::function<void()>& load) {
+  Globals::setVerbal(verbal);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  load();
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  Globals::setVerbal(false);
 }
 
 std::string textOf(NameNum n) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ inline std::string readFile(const std::string& path) {
 // Forgets the fact base, the names and the long strings (as the command reset does) and
 // re-interns the scanner's names, so a test that makes many names or long strings starts clean.
 void freshFactBase();
+// Runs load (a reader on a fresh fact base) with the verbal option as given, its messages
+// captured and dropped; verbal is off again afterwards.
+void loadQuietly(bool verbal, const std::function<void()>& load);
 
 struct Tok {
   std::string text;

@@ -289,13 +289,7 @@ TEST(TAReading, RunsOfWordsNameAsOneTokenAtATime) {
   };
   auto load = [&](bool verbal) {
     scantest::freshFactBase();
-    Globals::setVerbal(verbal);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    KalcModule::getta(path, false);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    Globals::setVerbal(false);
+    scantest::loadQuietly(verbal, [&] { KalcModule::getta(path, false); });
     Table t;
     for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
       t.names.emplace_back(nameTab::numName(k));
