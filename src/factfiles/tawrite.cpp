@@ -46,10 +46,11 @@ bool endsWith(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
-// A scheme-level name without its prefix; a name shorter than the prefix loses what it has.
-std::string_view withoutPrefix(NameNum n, size_t length) {
+// A name without prefix when it begins with it; any other name as it is (an entity type from an
+// RSF file or an operation has no "$_" to lose).
+std::string_view withoutPrefix(NameNum n, std::string_view prefix) {
   const std::string_view s = nameTab::numName(n);
-  return s.substr(std::min(length, s.size()));
+  return startsWith(s, prefix) ? s.substr(prefix.size()) : s;
 }
 
 // The parts of a bracketed text (between "[_" and "_]", separated by ",_"), in parentheses and
@@ -136,7 +137,7 @@ void schemeTuples() {
   const auto& trg = Globals::DBTrg();
   const auto& next = Globals::DBSortTemp1();
   TAOutput::outputString("SCHEME TUPLE :\n");
-  const size_t p = Prefixes::lenSchemePrefix;
+  const std::string_view p = Prefixes::schemePrefix;
   walk(heads.INHERITHead, next, [&](int32_t i) {
     TAOutput::outputName(rel[i]);
     tab();
@@ -167,7 +168,7 @@ void factTuples() {
     tab();
     TAOutput::outputName(src[i]);
     tab();
-    TAOutput::outputText(withoutPrefix(trg[i], Prefixes::lenSchemePrefix));
+    TAOutput::outputText(withoutPrefix(trg[i], Prefixes::schemePrefix));
     endLine();
   });
   for (const int32_t head : {heads.ContainHead, heads.FactTupleHead})
@@ -196,7 +197,7 @@ void attributeBlocks(bool isScheme, KindCache& kinds) {
     if (entityHead[s] == 0 || kinds.of(rel[i]) != kind) continue;
     std::string_view inner;
     if (isScheme) {
-      const std::string_view entity = withoutPrefix(s, Prefixes::lenSchemePrefix);
+      const std::string_view entity = withoutPrefix(s, Prefixes::schemePrefix);
       if (bracketed(entity, Prefixes::prefixRelEntity, Prefixes::suffixRelEntity, inner)) {
         TAOutput::outputChar('(');
         TAOutput::outputPart(inner);
@@ -214,13 +215,12 @@ void attributeBlocks(bool isScheme, KindCache& kinds) {
     for (int32_t t = entityHead[s]; t != 0; t = next[t]) {
       if (t != entityHead[s]) TAOutput::outputChar(' ');
       if (isScheme) {
-        TAOutput::outputText(
-            withoutPrefix(rel[t], Prefixes::lenSchemePrefix + Prefixes::lenAttributePrefix));
+        TAOutput::outputText(withoutPrefix(rel[t], Prefixes::schemeAttributePrefix));
         if (trg[t] == Predef::taSchNoAttribute) continue;
         TAOutput::outputChar('=');
-        writeValue(withoutPrefix(trg[t], Prefixes::lenSchemePrefix));
+        writeValue(withoutPrefix(trg[t], Prefixes::schemePrefix));
       } else {
-        TAOutput::outputText(withoutPrefix(rel[t], Prefixes::lenAttributePrefix));
+        TAOutput::outputText(withoutPrefix(rel[t], Prefixes::attributePrefix));
         TAOutput::outputChar('=');
         writeValue(nameTab::numName(trg[t]));
       }

@@ -354,8 +354,9 @@ TEST(TAWriting, KindsAndOddNames) {
                         {"$x", 4},      {"calls", 4},     {"$_@", 1},      {"@_", 5}};
   for (const Case& c : kinds)
     EXPECT_EQ(TAOutput::findKindOfRel(nameTab::nameNum(c.relation)), c.kind) << c.relation;
-  // Scheme names shorter than their prefix, a list name that names no list, an edge and a
-  // relation entity whose parts need quotes: written without reading past a name, and readable.
+  // Scheme-level names without the prefix (written as they are), a list name that names no
+  // list, an edge and a relation entity whose parts need quotes: written without reading past
+  // a name, and readable.
   auto add = [](const char* s, const char* r, const char* t) {
     Facts::insertDB(nameTab::nameNum(s), nameTab::nameNum(r), nameTab::nameNum(t));
   };
@@ -367,7 +368,7 @@ TEST(TAWriting, KindsAndOddNames) {
   const std::string path = scantest::scratchDir() + "/odd.ta";
   KalcModule::putta(path);
   EXPECT_EQ(scantest::readFile(path),
-            "SCHEME TUPLE :\nr\t\"\"\t\"\"\nSCHEME ATTRIBUTE :\n(\"a b\")\t{w=\"\"}\n"
+            "SCHEME TUPLE :\nr\t$\tx\nSCHEME ATTRIBUTE :\n(\"a b\")\t{w=$}\n"
             "FACT ATTRIBUTE :\n(\"a b\" c d)\t{v=$LIST_999999}\ne\t{v=$LIST_1 u=$LIST_x}\n");
 }
 
