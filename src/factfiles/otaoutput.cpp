@@ -46,14 +46,15 @@ bool innerText(std::string_view text, std::string_view open, std::string_view cl
   return true;
 }
 
-// Writes the ",_"-separated parts of inner, separated by blanks, each through write.
+// Writes the ",_"-separated parts of inner, separated by blanks, each through write. An empty
+// inner text has no part; otherwise every separator is followed by a part, an empty one too
+// (the text "a,_" holds "a" and "").
 template <class Write>
 void putParts(std::FILE* out, std::string_view inner, Write write) {
-  bool first = true;
-  while (!inner.empty()) {
+  if (inner.empty()) return;
+  for (bool first = true;; first = false) {
     const size_t sep = inner.find(Prefixes::edgeSeparator);
     if (!first) put(out, " ");
-    first = false;
     write(inner.substr(0, sep));
     if (sep == std::string_view::npos) break;
     inner.remove_prefix(sep + Prefixes::lenEdgeSeparator);
@@ -119,7 +120,8 @@ void putEntity(std::FILE* out, std::string_view entity) {
   std::string_view inner;
   if (innerText(entity, Prefixes::edgePrefix, Prefixes::edgeSuffix, inner)) {
     put(out, "(");
-    putParts(out, inner, [&](std::string_view part) { put(out, part); });
+    // Parts are written as they are; an empty one as "", which a blank alone would not show.
+    putParts(out, inner, [&](std::string_view part) { put(out, part.empty() ? "\"\"" : part); });
     put(out, ")");
   } else if (innerText(entity, Prefixes::prefixRelEntity, Prefixes::suffixRelEntity, inner)) {
     put(out, "(");
