@@ -247,6 +247,13 @@ void putTreeIndent(int32_t level, std::string_view marker) {
 void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
                  bool showParents, bool firstChild, bool old);
 
+// The sink of a display, restored however the display ends.
+struct SinkScope {
+  Sink saved;
+  explicit SinkScope(Sink s) : saved(state.sink) { state.sink = s; }
+  ~SinkScope() { state.sink = saved; }
+};
+
 // Whether e is on the path to the node at depth and was on a path the depth guard stopped.
 bool onCycle(NameNum e, int32_t depth) {
   if (!KalcModule::cycled(e)) return false;
@@ -333,6 +340,8 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   if (out == 0 && in == 0) {
+    // A message, not a tree line: standard output, whatever stream or file the tree goes to.
+    SinkScope message(state.sink == Sink::outputLayer ? Sink::standardOutput : state.sink);
     putName(e);
     putText(" : has no attributes and no connections\n");
     return;
@@ -428,13 +437,6 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   putText("\n");
   putChildren(e, depth, limit, listChildren, recursive, old);
 }
-
-// The sink of a display, restored however the display ends.
-struct SinkScope {
-  Sink saved;
-  explicit SinkScope(Sink s) : saved(state.sink) { state.sink = s; }
-  ~SinkScope() { state.sink = saved; }
-};
 
 // Closes the output layer when a tree display ends, however it ends.
 struct LayerScope {
