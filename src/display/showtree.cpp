@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iostream>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "display/display.h"
@@ -43,6 +44,9 @@ struct {
   std::vector<uint8_t> relKind;  // by relation name number, filled by threadRels
   // By name number, cleared by threadRels: the entity was on a path the depth guard stopped.
   std::vector<uint8_t> cycled;
+  // The (entity, depth) pairs of such entities whose display at that depth has been written,
+  // as entity * 1024 + depth; cleared by threadRels.
+  std::unordered_set<uint64_t> cycledShown;
   // The entities from the root down to the node being displayed, by depth.
   std::array<NameNum, 1001> path{};
   // The output layer's quoting table, copied by threadRels for the test of bare names.
@@ -254,9 +258,17 @@ struct SinkScope {
   ~SinkScope() { state.sink = saved; }
 };
 
-// Whether e is on the path to the node at depth and was on a path the depth guard stopped.
-bool onCycle(NameNum e, int32_t depth) {
-  if (!KalcModule::cycled(e)) return false;
+uint64_t shownKey(NameNum e, int32_t depth) {
+  return static_cast<uint64_t>(e) * 1024 + static_cast<uint64_t>(depth);
+}
+
+// Whether e, as a child of the node at depth, goes back round a cycle the depth guard has
+// stopped (e was on that path and is on this one) to a depth at which its display has been
+// written already. Only then is it cut short: the lines would repeat a block above them, and
+// with two ways round the cycle they would double at every level. Anything else is written in
+// full, so a cut by the guard changes nothing but its own line.
+bool repeatsCycle(NameNum e, int32_t depth) {
+  if (!KalcModule::cycled(e) || !state.cycledShown.contains(shownKey(e, depth + 1))) return false;
   for (int32_t d = 0; d <= depth; ++d)
     if (state.path[d] == e) return true;
   return false;
@@ -282,11 +294,11 @@ void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
         __builtin_prefetch(&state.outHead[next]);
         __builtin_prefetch(&state.inHead[next]);
       }
-      // A child that leads back round a cycle the guard has stopped is shown without its own
-      // children, as at the depth limit.
+      // A child that repeats a cycle's display is shown without its own children, as at the
+      // depth limit.
       const NameNum child = trg[t];
       const bool deeper = limit == noLimit || limit > depth + 1;
-      const int32_t childLimit = deeper && onCycle(child, depth) ? depth + 1 : limit;
+      const int32_t childLimit = deeper && repeatsCycle(child, depth) ? depth + 1 : limit;
       displayNode(child, depth + 1, childLimit, listChildren, recursive, false, k == 1, old);
     } else if (listChildren) {
       if (old)
@@ -317,8 +329,10 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     // A path this deep goes round a cycle. Once the guard has shown that, a later way into the
     // same cycle is not followed again: with two children inside a cycle, the walks down to
     // the guard would double at every level.
-    for (int32_t d = 0; d < depth && d < static_cast<int32_t>(state.path.size()); ++d)
+    for (int32_t d = 0; d < depth && d < static_cast<int32_t>(state.path.size()); ++d) {
       KalcModule::markCycled(state.path[d]);
+      state.cycledShown.insert(shownKey(state.path[d], d));
+    }
     KalcModule::markCycled(e);
     return;
   }
@@ -326,6 +340,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   const NameNum* const rel = Globals::DBRel().data();
   const int32_t out = state.outHead[e], in = state.inHead[e];
   state.path[depth] = e;
+  if (KalcModule::cycled(e)) state.cycledShown.insert(shownKey(e, depth));
   // Most nodes of a large tree are leaves whose one tuple is the contain from their parent:
   // their line is their bare name, whatever the relation kinds say.
   if (out == 0 && in != 0 && depth > 0 && !showParents && state.inLink[in] == 0 &&
@@ -500,6 +515,7 @@ void threadRels() {
     state.needsQuote[c] = TAOutput::needsQuote(static_cast<unsigned char>(c));
   holdLists();
   state.cycled.clear();  // sized by the first mark: most displays meet no cycle
+  state.cycledShown.clear();
 }
 
 bool cycled(NameNum e) {
