@@ -134,7 +134,9 @@ bool readLongStrings(Source& in, std::vector<std::string>& texts, std::string& m
   const std::string early = "***In gettac, file ends before header (3)";
   int32_t count = 0;
   if (!in.read32(count)) return message = early, false;
-  if (count < 0 || count > RopePool::maxRopes) {
+  // The pool grows as needed; a count is impossible when the rest of the file cannot hold
+  // that many long strings (13 bytes each at least: number, length, zero byte, length).
+  if (count < 0 || count > in.left / 13) {
     message = "***Error: Illegal 'top'=" + std::to_string(count) + " in readRopes (in gettac).";
     return false;
   }

@@ -177,6 +177,26 @@ TEST(Image, RoundTripKeepsNumbersNamesAndLongStrings) {
   EXPECT_EQ(Predef::taContain, nameTab::findName("contain"));
 }
 
+TEST(Image, RoundTripKeepsMoreLongStringsThanThePoolsFirstSize) {
+  scantest::freshFactBase();
+  const int32_t count = RopePool::ropeStep + 1;
+  auto text = [](int32_t i) { return std::string(250, 'r') + std::to_string(i); };
+  for (int32_t i = 1; i <= count; ++i) ASSERT_EQ(longString(text(i)), i);
+  tuple("calls", "main", "$STR_" + std::to_string(count));
+  tuple("calls", "$STR_" + std::to_string(count), "g");
+  Facts::findRelationNames(0);
+  const State before = snapshot();
+  const std::string image = imageOfCurrent();
+  scantest::freshFactBase();
+  std::string message;
+  ASSERT_TRUE(readBytes(image, &message)) << message;
+  EXPECT_EQ(snapshot(), before);
+  // The texts are found again: the same long string, the same entity.
+  EXPECT_EQ(longString(text(count)), count);
+  EXPECT_EQ(longString(text(1)), 1);
+  EXPECT_EQ(RopePool::top(), count);
+}
+
 // Every prefix of an image and every way to damage it that the reader can see is refused with
 // a message, and the fact base stays as it was.
 TEST(Image, DamagedImagesAreRefusedUntouched) {

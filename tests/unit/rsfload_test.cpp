@@ -78,7 +78,8 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
     const std::string path = scantest::writeFile("load.rsf", text);
     scantest::freshFactBase();
     // The reference: names before the load keep their numbers, then the file's name, then each
-    // new text at its first token (a long token is always a new long string).
+    // new text at its first token (a long token's name is that of its long string, one for
+    // each text).
     std::unordered_map<std::string, NameNum> number;
     std::vector<std::string> names{""};
     for (NameNum k = 1; k <= nameTab::nameCount(); ++k) {
@@ -86,11 +87,10 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
       number.emplace(names.back(), k);
     }
     auto intern = [&](const std::string& t) {
-      if (t.size() < 236)
-        if (auto it = number.find(t); it != number.end()) return it->second;
+      if (auto it = number.find(t); it != number.end()) return it->second;
       names.push_back(t);
       const NameNum k = static_cast<NameNum>(names.size()) - 1;
-      if (t.size() < 236) number.emplace(t, k);
+      number.emplace(t, k);
       return k;
     };
     intern(path);

@@ -160,19 +160,28 @@ TEST(TAScanTokens, WordsQuotesAndComments) {
 TEST(TAScanTokens, LongTokensBecomeLongStrings) {
   KalcModule::init();
   for (const int32_t len : {235, 236, 255, 300, 99'999}) {
+    // One text unquoted and quoted, then a text that differs from it in its last character:
+    // one long string for each text, numbered in order of first appearance.
     const std::string word(static_cast<size_t>(len), 'w');
-    const std::string path = scantest::writeFile("long.rsf", "x " + word + " '" + word + "'\n");
+    const std::string other = word.substr(1) + "v";
+    const std::string path =
+        scantest::writeFile("long.rsf", "x " + word + " '" + word + "' " + other + "\n");
     const int32_t ropesBefore = RopePool::top();
     const auto toks = scantest::scanFile(path);
-    ASSERT_EQ(toks.size(), 3u) << len;
+    ASSERT_EQ(toks.size(), 4u) << len;
     EXPECT_EQ(toks[1].text, word) << len;
     EXPECT_EQ(toks[2].text, word) << len;
+    EXPECT_EQ(toks[3].text, other) << len;
     const bool isLong = len >= TAScan::maxLengthBeforeRope;
-    EXPECT_EQ(RopePool::top() - ropesBefore, isLong ? 2 : 0) << len;
+    ASSERT_EQ(RopePool::top() - ropesBefore, isLong ? 2 : 0) << len;
     if (isLong) {
-      EXPECT_NE(nameTab::findName("$STR_" + std::to_string(ropesBefore + 1)), 0);
-      EXPECT_EQ(RopePool::rope(ropesBefore + 2).text(), word);
+      EXPECT_EQ(RopePool::rope(ropesBefore + 1).text(), word) << len;
+      EXPECT_EQ(RopePool::rope(ropesBefore + 2).text(), other) << len;
+      EXPECT_NE(nameTab::findName("$STR_" + std::to_string(ropesBefore + 2)), 0) << len;
     }
+    // Scanning the file again finds the same long strings.
+    scantest::scanFile(path);
+    EXPECT_EQ(RopePool::top() - ropesBefore, isLong ? 2 : 0) << len;
   }
 }
 
