@@ -15,13 +15,13 @@ ifneq ($(filter environment command line,$(origin CXX)),)
 endif
 BUILD ?= build
 
-# The unit tests run in a random order (GoogleTest's shuffle) with this seed, printed by every
-# test target; `make test SEED=n` replays an order. 1 .. 99999 (0 would mean a time-based seed).
+# The unit suite's run in one process (CTest test unit-suite/shuffled-twice) takes its random
+# order from this seed, printed by every test target; `make test SEED=n` replays an order.
+# 1 .. 99999 (0 would mean a time-based seed). The other unit tests run one to a process.
 ifndef SEED
   SEED := $(shell echo $$(( $$(date +%s%N | cut -c10-18) % 99999 + 1 )))
 endif
-CTEST = GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random \
-        -j $(JOBS)
+CTEST = GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
         bench-relops bench-tree clean build-fuzz fuzz install
