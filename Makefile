@@ -23,8 +23,8 @@ ifndef SEED
 endif
 CTEST = GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random -j $(JOBS)
 
-.PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
-        bench-relops bench-tree clean build-fuzz fuzz install
+.PHONY: all build build-asan run test test-release test-asan test-clang build-tsan test-tsan \
+        bench bench-rsf bench-relops bench-tree clean build-fuzz fuzz install
 
 all: build
 
@@ -58,6 +58,19 @@ test-asan: build-asan
 test-clang:
 	$(MAKE) test-release CXX=clang++ SEED=$(SEED)
 
+# ThreadSanitizer (clang, folder build-clang-tsan): only kalc and the unit tests are built, and
+# only the tests of the loader, which reads ahead on a second thread, are run
+# (tests/tsan/tsan.cmake).
+TSAN_CXX ?= clang++
+
+build-tsan:
+	cmake -S . -B build-clang-tsan -DCMAKE_BUILD_TYPE=Debug -DKALC_TSAN=ON \
+	  -DCMAKE_CXX_COMPILER=$(TSAN_CXX)
+	cmake --build build-clang-tsan -j $(JOBS) --target kalc kalc_unit
+
+test-tsan: build-tsan
+	cd build-clang-tsan && ctest -L tsan --output-on-failure -j $(JOBS)
+
 # The libFuzzer targets (clang, folder build-fuzz), one per reader of outside input; `make fuzz`
 # runs each for FUZZ_SECONDS on its seed corpus (tests/fuzz/<reader>/corpus, only read; what the
 # fuzzer adds goes to build-fuzz/corpus/<reader>) and stops at the first finding, whose input is
@@ -87,4 +100,4 @@ bench-tree: build
 	bench/run.sh tree
 
 clean:
-	rm -rf build build-asan build-clang build-clang-asan build-fuzz
+	rm -rf build build-asan build-clang build-clang-asan build-clang-tsan build-fuzz
