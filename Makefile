@@ -73,8 +73,9 @@ test-tsan: build-tsan
 
 # The libFuzzer targets (clang, folder build-fuzz), one per reader of outside input; `make fuzz`
 # runs each for FUZZ_SECONDS on its seed corpus (tests/fuzz/<reader>/corpus, only read; what the
-# fuzzer adds goes to build-fuzz/corpus/<reader>) and stops at the first finding, whose input is
-# left in build-fuzz/findings/. FUZZ_TARGETS picks some of them.
+# fuzzer adds goes to build-fuzz/corpus/<reader>); a target stops at its first finding, whose input
+# is left in build-fuzz/findings/ and printed, and the run fails once every target has run.
+# FUZZ_TARGETS picks some of them. Every build replays the corpora (CTest tests fuzz/<reader>).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= rsf set script ta ota toc image
 FUZZ_CXX ?= clang++
