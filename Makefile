@@ -15,16 +15,16 @@ ifneq ($(filter environment command line,$(origin CXX)),)
 endif
 BUILD ?= build
 
-# The unit tests run in a random order (GoogleTest's shuffle) with this seed, printed by every
-# test target; `make test SEED=n` replays an order. 1 .. 99999 (0 would mean a time-based seed).
+# The unit suite's run in one process (CTest test unit-suite/shuffled-twice) takes its random
+# order from this seed, printed by every test target; `make test SEED=n` replays an order.
+# 1 .. 99999 (0 would mean a time-based seed). The other unit tests run one to a process.
 ifndef SEED
   SEED := $(shell echo $$(( $$(date +%s%N | cut -c10-18) % 99999 + 1 )))
 endif
-CTEST = GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random \
-        -j $(JOBS)
+CTEST = GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random -j $(JOBS)
 
-.PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
-        bench-relops bench-tree clean build-fuzz fuzz install
+.PHONY: all build build-asan run test test-release test-asan test-clang build-tsan test-tsan \
+        bench bench-rsf bench-relops bench-tree clean build-fuzz fuzz install
 
 all: build
 
@@ -58,10 +58,24 @@ test-asan: build-asan
 test-clang:
 	$(MAKE) test-release CXX=clang++ SEED=$(SEED)
 
+# ThreadSanitizer (clang, folder build-clang-tsan): only kalc and the unit tests are built, and
+# only the tests of the loader, which reads ahead on a second thread, are run
+# (tests/tsan/tsan.cmake).
+TSAN_CXX ?= clang++
+
+build-tsan:
+	cmake -S . -B build-clang-tsan -DCMAKE_BUILD_TYPE=Debug -DKALC_TSAN=ON \
+	  -DCMAKE_CXX_COMPILER=$(TSAN_CXX)
+	cmake --build build-clang-tsan -j $(JOBS) --target kalc kalc_unit
+
+test-tsan: build-tsan
+	cd build-clang-tsan && ctest -L tsan --output-on-failure -j $(JOBS)
+
 # The libFuzzer targets (clang, folder build-fuzz), one per reader of outside input; `make fuzz`
 # runs each for FUZZ_SECONDS on its seed corpus (tests/fuzz/<reader>/corpus, only read; what the
-# fuzzer adds goes to build-fuzz/corpus/<reader>) and stops at the first finding, whose input is
-# left in build-fuzz/findings/. FUZZ_TARGETS picks some of them.
+# fuzzer adds goes to build-fuzz/corpus/<reader>); a target stops at its first finding, whose input
+# is left in build-fuzz/findings/ and printed, and the run fails once every target has run.
+# FUZZ_TARGETS picks some of them. Every build replays the corpora (CTest tests fuzz/<reader>).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= rsf set script ta ota toc image
 FUZZ_CXX ?= clang++
@@ -87,4 +101,4 @@ bench-tree: build
 	bench/run.sh tree
 
 clean:
-	rm -rf build build-asan build-clang build-clang-asan build-fuzz
+	rm -rf build build-asan build-clang build-clang-asan build-clang-tsan build-fuzz

@@ -7,7 +7,8 @@
 #   stdin            standard input (default: empty)
 #   env              VAR=value lines added to the environment (KALC_LIB is unset otherwise)
 #   expected.status  the exit status (default 0)
-#   files/           files the run must leave in the folder, with their exact contents
+#   files/           files the run must leave in the folder, with their exact contents; any
+#                    other file the run leaves (one that was not in the case folder) fails it
 # kalc runs in a fresh copy of the folder; every output is compared byte for byte, after the
 # copy's absolute path is replaced by @DIR@ (in args and env too).
 set -u
@@ -64,6 +65,14 @@ run_case() {
       fi
     done < <(find "$case_dir/files" -type f -print0)
   fi
+  # Whatever else the run left in the folder (a file, a link, a folder) was not expected.
+  while IFS= read -r -d '' f; do
+    local rel=${f#"$scratch/"}
+    if [ ! -e "$case_dir/$rel" ] && [ ! -L "$case_dir/$rel" ] && [ ! -e "$case_dir/files/$rel" ]; then
+      ok=0
+      echo "FAIL $name: unexpected file $rel left behind (list it under files/ if it is meant)"
+    fi
+  done < <(find "$scratch" -mindepth 1 -print0)
   rm -rf "$scratch" "$outdir"
   if [ $ok = 1 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }

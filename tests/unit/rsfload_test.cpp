@@ -64,19 +64,28 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
   ASSERT_GT(plain.size(), 5'000'000u) << "several blocks of the scanner";
   // The third file includes a file of some blocks (its own last part: names are made there
   // first) in the middle of a block: reading stops there and starts again after the directive.
+  // The fourth loads it again by adddb, onto a fact base that holds tuples and many of its names.
   const std::string included = plain.substr(lineEnd(plain, 6'000'000));
   const std::string includedPath = scantest::writeFile("included.rsf", included);
   const size_t cut = lineEnd(plain, 3'300'000);
   const std::string directive = "INCLUDE " + includedPath + " :\n";
+  const std::string withInclude = plain.substr(0, cut) + directive + plain.substr(cut);
   struct Case {
     std::string text;
     bool includes;
+    bool adds;
   };
-  for (const Case& c : {Case{plain, false}, Case{spliced(plain, gen), false},
-                        Case{plain.substr(0, cut) + directive + plain.substr(cut), true}}) {
+  for (const Case& c : {Case{plain, false, false}, Case{spliced(plain, gen), false, false},
+                        Case{withInclude, true, false}, Case{withInclude, true, true}}) {
     const std::string& text = c.text;
     const std::string path = scantest::writeFile("load.rsf", text);
     scantest::freshFactBase();
+    if (c.adds) {
+      KalcModule::getdb(scantest::writeFile("before.rsf", plain.substr(0, lineEnd(plain, 500'000))),
+                        true);
+      ASSERT_GT(Globals::DBSize(), 10'000) << "a fact base to add to";
+    }
+    const int32_t before = Globals::DBSize();
     // The reference: names before the load keep their numbers, then the file's name, then each
     // new text at its first token (a long token's name is that of its long string, one for
     // each text).
@@ -113,7 +122,7 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
       ref = read(text);
     }
     testing::internal::CaptureStderr();
-    KalcModule::getdb(path, true);
+    KalcModule::getdb(path, !c.adds);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errorLines(messages), expectedMessages + (kinds.size() % 3 != 0 ? 1 : 0)) << messages;
 
@@ -128,11 +137,11 @@ TEST(RsfLoading, LargeFilesLoadAsReadTokenByToken) {
     for (const auto& [bucket, chain] : chains)
       ASSERT_EQ(nameTab::chainForTest(bucket), chain) << "bucket " << bucket;
     const int32_t tuples = static_cast<int32_t>(kinds.size() / 3);
-    ASSERT_EQ(Globals::DBSize(), tuples);
+    ASSERT_EQ(Globals::DBSize(), before + tuples);
     for (int32_t i = 1; i <= tuples; ++i) {
-      ASSERT_EQ(Globals::DBRel()[i], kinds[3 * i - 3]) << "tuple " << i;
-      ASSERT_EQ(Globals::DBSrc()[i], kinds[3 * i - 2]) << "tuple " << i;
-      ASSERT_EQ(Globals::DBTrg()[i], kinds[3 * i - 1]) << "tuple " << i;
+      ASSERT_EQ(Globals::DBRel()[before + i], kinds[3 * i - 3]) << "tuple " << i;
+      ASSERT_EQ(Globals::DBSrc()[before + i], kinds[3 * i - 2]) << "tuple " << i;
+      ASSERT_EQ(Globals::DBTrg()[before + i], kinds[3 * i - 1]) << "tuple " << i;
     }
     // Every token at its line, through the scanner alone.
     if (c.includes) continue;  // lines start again in the included file
