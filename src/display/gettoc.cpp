@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "factbase/globals.h"
-#include "factbase/interrupt.h"
 #include "factbase/predef.h"
 #include "factfiles/tascan.h"
 
@@ -141,6 +140,7 @@ namespace TAParse {
 bool gettoc(const std::string& fileName, InsertProc insert) {
   insertTuple = insert;
   TAScan::Reset();
+  const TAScan::ScanGuard closing;
   if (!TAScan::Open(fileName)) return false;
   try {
     TAScan::RawScan();
@@ -150,17 +150,11 @@ bool gettoc(const std::string& fileName, InsertProc insert) {
     if (current() != Predef::taEOF) listExtraneousTokens();
   } catch (const Quit&) {
     std::cout << "### TOC parser is quitting\n";
-    TAScan::Close();
     return false;
-  } catch (const Interrupt::Interrupted&) {
-    TAScan::Close();
-    throw;
   } catch (const Globals::FatalError&) {
     std::cout << "### TOC parser is quitting\n";
-    TAScan::Close();
     return false;
   }
-  TAScan::Close();
   return true;
 }
 }  // namespace TAParse
