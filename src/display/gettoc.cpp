@@ -2,6 +2,7 @@
 #include "display/gettoc.h"
 
 #include <iostream>
+#include <vector>
 
 #include "factbase/globals.h"
 #include "factbase/predef.h"
@@ -101,24 +102,36 @@ NameNum Header() {
   return entity;
 }
 
+// A family and all its descendants. The families still open (each reading its children) are
+// kept on a list of their own instead of the call stack, so no depth of nesting exhausts it.
+// The tuples come in the order of the grammar's recursive reading: a child's own tuples before
+// its "contain" tuple.
 NameNum Family() {
-  const NameNum entity = Header();
-  if (current() != Predef::taLeftBracket) return entity;
-  moveOn();
+  std::vector<NameNum> open;
   for (;;) {
+    NameNum entity = Header();
+    if (current() == Predef::taLeftBracket) {
+      moveOn();
+      open.push_back(entity);
+    } else {
+      // entity is complete: it is its parent's child, and may be the last one.
+      for (;;) {
+        if (open.empty()) return entity;
+        insertTuple(open.back(), Predef::taContain, entity);
+        if (current() != Predef::taRightBracket) break;
+        moveOn();
+        entity = open.back();
+        open.pop_back();
+      }
+    }
     if (current() == Predef::taGT) moveOn();
     // Checked after the marker too: the end of the file is never read as a child's name.
     if (current() == Predef::taEOF) {
       std::cout << "### TOC syntax error: End of file inside the children of '"
-                << nameTab::numName(entity) << "', ']' missing\n";
+                << nameTab::numName(open.back()) << "', ']' missing\n";
       throw Quit{};
     }
-    const NameNum child = Family();
-    insertTuple(entity, Predef::taContain, child);
-    if (current() == Predef::taRightBracket) break;
   }
-  moveOn();
-  return entity;
 }
 
 void listExtraneousTokens() {
