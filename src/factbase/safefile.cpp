@@ -197,6 +197,10 @@ std::FILE* stream(Output& out) {
   return out.file;
 }
 
+std::string reasonLine(int error) {
+  return std::string("    Reason: ") + std::strerror(error != 0 ? error : EIO) + "\n";
+}
+
 bool finish(Output& out, bool ok) {
   errno = 0;
   if (!ok) fail(out);

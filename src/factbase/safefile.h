@@ -31,4 +31,7 @@ std::FILE* stream(Output& out);
 // place of the target; otherwise removes the temporary. True when the data is in its file;
 // false with out.error set otherwise.
 bool finish(Output& out, bool ok = true);
+// The line written after the message of a file that could not be opened: the system's reason
+// for error number error, indented, with its line end.
+std::string reasonLine(int error);
 }  // namespace safeFile

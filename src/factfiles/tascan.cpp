@@ -27,6 +27,7 @@
 #include "factbase/paths.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
+#include "factbase/safefile.h"
 #include "factbase/text.h"
 #include "factfiles/readahead.h"
 
@@ -862,7 +863,9 @@ bool Open(const std::string& fileName) {
   state.fileNo = -1;
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::cerr << "***Error: Sorry, can't open file: '" << fileName << "'\n";
+    const int why = errno;
+    std::cerr << "***Error: Sorry, can't open file: '" << fileName << "'\n"
+              << safeFile::reasonLine(why);
     return false;
   }
   state.fileNo = fd;
