@@ -134,6 +134,9 @@ bool open(const std::string& name, Output& out, bool append) {
   struct stat info;
   const bool exists = ::stat(out.target.c_str(), &info) == 0;
   if (append || (exists && !S_ISREG(info.st_mode))) return openInPlace(out, append);
+  // Renaming over a file needs only the folder's permission: a file its owner made read-only
+  // would be replaced where opening it to write is refused. Refused here the same way.
+  if (exists && ::faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0) return false;
   const size_t slash = out.target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : out.target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? out.target : out.target.substr(slash + 1);

@@ -3,7 +3,8 @@
 // renamed over it only once every write and the close have succeeded, so a full disk, a failed
 // close or an interrupt leaves the old file as it was and no temporary behind. A symbolic link
 // is followed to the file it names (the link stays); the replaced file's mode is kept, a new
-// file gets 0666 less the umask. Devices and pipes are written where they are.
+// file gets 0666 less the umask. Devices and pipes are written where they are. A file that
+// exists and may not be written (its mode) is refused, as opening it to write would be.
 #pragma once
 #include <cstddef>
 #include <cstdio>
