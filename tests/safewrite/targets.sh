@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
+# Writers and their targets. Usage: targets.sh KALC
 # A file the user may not write (mode 0444) is not replaced by any writer, although the folder
 # would let a temporary be renamed over it: the writer refuses with the system's reason and
-# leaves no temporary. Usage: readonly.sh KALC
-# Run as root (who may write any file), kalc runs as the unprivileged user nobody.
+# leaves no temporary. Run as root (who may write any file), kalc runs as the user nobody.
 set -u
 kalc=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-readonly.XXXXXX")
@@ -38,5 +38,21 @@ for cmd in "${writers[@]}"; do
   [ "$have" = "x " ] || fail "$cmd: folder holds '$have'"
 done
 
-[ "$failed" = 0 ] && echo "read-only targets: all refused"
+
+# ---- kalc -help on a full disk (a file-size limit below the help text's size): the old file
+# stays, no temporary is left, and the run fails with the reason.
+rm -rf ./* ./.[!.]*
+printf 'old help\n' > kalc-help
+(trap '' XFSZ; ulimit -f 8; "$kalc" -help > out 2> err)
+status=$?
+[ "$status" = 1 ] || fail "kalc -help on a full disk: status $status, expected 1"
+[ "$(cat kalc-help)" = "old help" ] || fail "kalc -help on a full disk: the old file changed"
+grep -qxF "***Error: Can't write file 'kalc-help'" err || fail "kalc -help: no message: $(cat err)"
+grep -q '^    Reason: ' err || fail "kalc -help on a full disk: no reason: $(cat err)"
+grep -q 'Wrote' out && fail "kalc -help on a full disk reported success"
+rm -f out err
+have=$(ls -A | tr '\n' ' ')
+[ "$have" = "kalc-help " ] || fail "kalc -help on a full disk: folder holds '$have'"
+
+[ "$failed" = 0 ] && echo "targets: all passed"
 exit "$failed"
