@@ -54,5 +54,17 @@ rm -f out err
 have=$(ls -A | tr '\n' ' ')
 [ "$have" = "kalc-help " ] || fail "kalc -help on a full disk: folder holds '$have'"
 
+# ---- Two runs appending to one file at once: every line arrives whole.
+rm -rf ./* ./.[!.]*
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "ra source_%d target_%d\nrb source_%d target_%d\n", i, i, i, i }' > two.rsf
+for r in ra rb; do printf 'getdb "two.rsf"\nappendRelToFile %s "shared"\n' "$r" > "$r.kalc"; done
+"$kalc" ra.kalc > /dev/null 2>&1 &
+first=$!
+"$kalc" rb.kalc > /dev/null 2>&1
+wait "$first"
+bad=$(grep -cvE '^r[ab] source_[0-9]+ target_[0-9]+$' shared)
+[ "$bad" = 0 ] || fail "concurrent appendRelToFile: $bad broken lines, e.g. $(grep -vE '^r[ab] source_[0-9]+ target_[0-9]+$' shared | head -n 1)"
+[ "$(wc -l < shared)" = 200000 ] || fail "concurrent appendRelToFile: $(wc -l < shared) lines, expected 200000"
+
 [ "$failed" = 0 ] && echo "targets: all passed"
 exit "$failed"
