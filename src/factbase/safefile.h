@@ -5,6 +5,8 @@
 // is followed to the file it names (the link stays); the replaced file's mode is kept, a new
 // file gets 0666 less the umask. Devices and pipes are written where they are. A file that
 // exists and may not be written (its mode) is refused, as opening it to write would be.
+// A temporary's name tells the target and the process writing it, so a temporary left by a
+// process that was killed is removed by the next write to the same target.
 #pragma once
 #include <cstddef>
 #include <cstdio>

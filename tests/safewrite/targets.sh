@@ -66,5 +66,30 @@ bad=$(grep -cvE '^r[ab] source_[0-9]+ target_[0-9]+$' shared)
 [ "$bad" = 0 ] || fail "concurrent appendRelToFile: $bad broken lines, e.g. $(grep -vE '^r[ab] source_[0-9]+ target_[0-9]+$' shared | head -n 1)"
 [ "$(wc -l < shared)" = 200000 ] || fail "concurrent appendRelToFile: $(wc -l < shared) lines, expected 200000"
 
+# ---- A target name of 250 characters (the system allows 255) is written like any other.
+rm -rf ./* ./.[!.]*
+half=$(printf 'n%.0s' $(seq 125))
+long=$half$half
+printf 'randdb 5 1 5\nhalf := "%s"\nname := half cat half\nputdb name\n' "$half" > t.kalc
+"$kalc" t.kalc > out 2> err
+[ "$(wc -l < "$long" 2> /dev/null)" = 5 ] || fail "a 250-character name: not written: $(cat err)"
+rm -f t.kalc out err "$long"
+
+# ---- A temporary left by a killed process is removed by the next write to its target; one of a
+# process still running stays, and so does one of another target.
+true &
+dead=$!
+wait "$dead"
+sleep 60 &
+alive=$!
+touch ".x.kalc-$dead-AbCdEf" ".x.kalc-$alive-AbCdEf" ".y.kalc-$dead-AbCdEf"
+printf 'randdb 5 1 5\nputdb "x"\n' > t.kalc
+"$kalc" t.kalc > out 2> err
+kill "$alive"
+rm -f t.kalc out err
+have=$(ls -A | tr '\n' ' ')
+[ "$have" = ".x.kalc-$alive-AbCdEf .y.kalc-$dead-AbCdEf x " ] ||
+  fail "stale temporaries: folder holds '$have'"
+
 [ "$failed" = 0 ] && echo "targets: all passed"
 exit "$failed"
