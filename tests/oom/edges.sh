@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
+# Memory limits met where the other out-of-memory tests do not look. Usage: edges.sh KALC
+# Not for a sanitizer build, whose shadow memory needs no limit.
+#
 # Memory running out in the middle of a load read ahead on a second thread (a regular file,
 # RSF and TA) ends the run with status 255 and a message: the reading thread and the linking of
-# names behind it are stopped before the program ends, never a crash or an abort. Usage:
-# loadthread.sh KALC. Not for a sanitizer build, whose shadow memory needs no limit.
+# names behind it are stopped before the program ends, never a crash or an abort.
 # The limits (ulimit -v, in KB) step through the part of the load where the name tables grow
 # while the thread runs; a small load before it leaves the tables half full.
 set -u
 kalc=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-oom-thread.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-oom-edges.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failed=0
@@ -51,5 +53,27 @@ for load in 'getdb "facts.rsf"' 'getta "facts.ta"'; do
   done
 done
 
-[ $failed = 0 ] && echo "oom while reading ahead: all cases passed"
+# ---- A script line far longer than the memory allowed (50 MB under 60 MB) is reported as too
+# long, and the lines after it run, in a script and piped to the prompt alike.
+rm -f facts.rsf facts.ta small.rsf
+{
+  printf 'put "before"\n'
+  head -c 50000000 /dev/zero | tr '\0' 'x'
+  printf '\nput "after"\n'
+} > long.kalc
+for how in script piped; do
+  if [ "$how" = script ]; then
+    (ulimit -v 60000 && exec "$kalc" long.kalc) > out 2> err
+  else
+    (ulimit -v 60000 && exec "$kalc") < long.kalc > out 2> err
+  fi
+  status=$?
+  [ "$status" = 0 ] || fail "long line, $how: status $status: $(head -c 200 err)"
+  grep -q 'after$' out || fail "long line, $how: the line after it did not run: $(tail -c 200 out)"
+  grep -q "^\*\*\*ERROR: Kalc can't handle long statement" err ||
+    fail "long line, $how: not reported: $(head -c 200 err)"
+done
+rm -f long.kalc
+
+[ $failed = 0 ] && echo "oom edges: all cases passed"
 exit $failed
