@@ -2,9 +2,9 @@
 #include "display/gettoc.h"
 
 #include <iostream>
+#include <vector>
 
 #include "factbase/globals.h"
-#include "factbase/interrupt.h"
 #include "factbase/predef.h"
 #include "factfiles/tascan.h"
 
@@ -102,24 +102,36 @@ NameNum Header() {
   return entity;
 }
 
+// A family and all its descendants. The families still open (each reading its children) are
+// kept on a list of their own instead of the call stack, so no depth of nesting exhausts it.
+// The tuples come in the order of the grammar's recursive reading: a child's own tuples before
+// its "contain" tuple.
 NameNum Family() {
-  const NameNum entity = Header();
-  if (current() != Predef::taLeftBracket) return entity;
-  moveOn();
+  std::vector<NameNum> open;
   for (;;) {
+    NameNum entity = Header();
+    if (current() == Predef::taLeftBracket) {
+      moveOn();
+      open.push_back(entity);
+    } else {
+      // entity is complete: it is its parent's child, and may be the last one.
+      for (;;) {
+        if (open.empty()) return entity;
+        insertTuple(open.back(), Predef::taContain, entity);
+        if (current() != Predef::taRightBracket) break;
+        moveOn();
+        entity = open.back();
+        open.pop_back();
+      }
+    }
     if (current() == Predef::taGT) moveOn();
     // Checked after the marker too: the end of the file is never read as a child's name.
     if (current() == Predef::taEOF) {
       std::cout << "### TOC syntax error: End of file inside the children of '"
-                << nameTab::numName(entity) << "', ']' missing\n";
+                << nameTab::numName(open.back()) << "', ']' missing\n";
       throw Quit{};
     }
-    const NameNum child = Family();
-    insertTuple(entity, Predef::taContain, child);
-    if (current() == Predef::taRightBracket) break;
   }
-  moveOn();
-  return entity;
 }
 
 void listExtraneousTokens() {
@@ -141,6 +153,7 @@ namespace TAParse {
 bool gettoc(const std::string& fileName, InsertProc insert) {
   insertTuple = insert;
   TAScan::Reset();
+  const TAScan::ScanGuard closing;
   if (!TAScan::Open(fileName)) return false;
   try {
     TAScan::RawScan();
@@ -150,17 +163,11 @@ bool gettoc(const std::string& fileName, InsertProc insert) {
     if (current() != Predef::taEOF) listExtraneousTokens();
   } catch (const Quit&) {
     std::cout << "### TOC parser is quitting\n";
-    TAScan::Close();
     return false;
-  } catch (const Interrupt::Interrupted&) {
-    TAScan::Close();
-    throw;
   } catch (const Globals::FatalError&) {
     std::cout << "### TOC parser is quitting\n";
-    TAScan::Close();
     return false;
   }
-  TAScan::Close();
   return true;
 }
 }  // namespace TAParse

@@ -7,6 +7,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <set>
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
@@ -585,7 +586,19 @@ void bindRelation(std::string_view t) {
 
 void bindSet(std::string_view t, SetHandle h) { sets::assignSetVar(t, h); }
 
+namespace {
+std::set<std::string, std::less<>> failedTargets;
+}  // namespace
+
+void markFailed(std::string_view target) { failedTargets.emplace(target); }
+
+bool failedValue(std::string_view name) { return failedTargets.count(name) != 0; }
+
 void bindString(std::string_view t, std::string_view value) {
+  if (!failedTargets.empty()) {
+    const auto it = failedTargets.find(t);
+    if (it != failedTargets.end()) failedTargets.erase(it);
+  }
   if (isSTRINGVar(t))
     assignExistingSTRINGVar(t, value);
   else

@@ -99,6 +99,15 @@ struct Form {
   const std::string& t() const { return tok[1]; }
 };
 
+// A value that could not be had, its error already written: the statement stops there, its
+// target is not assigned and nothing after it in the statement runs (no command either).
+struct ValueFailed {};
+// The target of a statement stopped by a failed value is marked until it is next assigned a
+// string, and so is a text cut short by "cat"; copies and catenations of a marked value are
+// marked. A command built from one is refused, never run with an earlier or a partial value.
+void markFailed(std::string_view target);
+bool failedValue(std::string_view name);
+
 void bindRelation(std::string_view t);                        // t's name into relNames
 void bindSet(std::string_view t, SetHandle h);                // t becomes (or stays) a set variable
 void bindString(std::string_view t, std::string_view value);  // t becomes a string variable

@@ -44,7 +44,13 @@ void parseAssignment(TokenArray& tokens, int32_t count, bool& ok) {
   advance(c);
   advance(c);  // current is the first token after ":="
   TempMark mark;
-  const std::string value = ands(c, ok);
+  std::string value;
+  try {
+    value = ands(c, ok);
+  } catch (const asgnop::ValueFailed&) {
+    asgnop::markFailed(target);
+    return;
+  }
   if (Facts::isRel(target)) {
     const NameNum r = nameTab::nameNum(target);
     sets::deleteFromSet(Facts::relNames(), r);
@@ -85,7 +91,12 @@ void parseExpression(TokenArray& tokens, int32_t count, bool& ok) {
   Cursor c;
   startCursor(c, tokens, count);
   TempMark mark;
-  const std::string value = ands(c, ok);
+  std::string value;
+  try {
+    value = ands(c, ok);
+  } catch (const asgnop::ValueFailed&) {
+    return;
+  }
   TokenArray line;
   line[1] = value;
   runLoneLine(line);  // prints the value's relation, set or string (or the lone word)
@@ -111,7 +122,13 @@ void evalForHost(TokenArray& tokens, int32_t n) {
   startCursor(c, tokens, n);
   TempMark mark;
   bool ok = true;
-  const std::string value = ands(c, ok);
+  std::string value;
+  try {
+    value = ands(c, ok);
+  } catch (const asgnop::ValueFailed&) {
+    EvalRegistry::putNoValue();
+    return;
+  }
   if (Facts::isRel(value))
     putRelValue(value);
   else if (sets::isSetVar(value))

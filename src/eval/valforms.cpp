@@ -15,6 +15,7 @@
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
 #include "factbase/quoting.h"
+#include "factbase/ropepool.h"
 #include "interp/params.h"
 #include "relops/relops.h"
 
@@ -65,7 +66,17 @@ void dollarForm(Form& f) {
   assignOpCommands(copy, 3, ok);
 }
 
+// A command built from a value that failed (a variable a failed statement left with its
+// earlier value) or from a text cut short is refused: running it could do anything.
+void refuseFailedCommand(const Form& f) {
+  if (!failedValue(f.tok[4])) return;
+  std::cerr << "***Error: '" << f.tok[3]
+            << "' refused: the command was built from a value that failed or was cut short\n";
+  throw ValueFailed{};
+}
+
 void sysexecForm(Form& f) {
+  refuseFailedCommand(f);
   std::cout.flush();
   const int status = std::system(commandText(f.tok[4]).c_str());
   bindString(f.t(), std::to_string(status));
@@ -89,6 +100,7 @@ bool runInto(const std::string& cmd, int fd) {
 // The first line a command writes. Its output goes to a file made with mkstemp in $TMPDIR (else
 // /tmp): no predictable name in a shared folder, and the name never passes through the shell.
 void sysexec2Form(Form& f) {
+  refuseFailedCommand(f);
   const std::string cmd = commandText(f.tok[4]);
   std::cout.flush();
   int fd = -1;
@@ -376,15 +388,16 @@ void runValueForm(AsgnForm form, Form& f) {
       break;
     case AsgnForm::shellQuote: {
       // Cutting a quoted word short could leave its quote open for what is catenated after it,
-      // so a word that does not fit is refused instead.
-      const std::string quoted = quoting::shellQuoted(commandText(f.tok[4]));
+      // and an empty word would drop an argument of the command built around it: a word that
+      // does not fit fails the statement. A long string is quoted by its text, not its name.
+      const std::string quoted =
+          quoting::shellQuoted(RopePool::fullText(commandText(f.tok[4])));
       if (quoted.size() > static_cast<size_t>(strSize)) {
         std::cerr << "***Error: 'shellquote' result longer than " << strSize
-                  << " characters; the value is empty\n";
-        bindString(t, "");
-      } else {
-        bindString(t, quoted);
+                  << " characters; the statement stops here\n";
+        throw ValueFailed{};
       }
+      bindString(t, quoted);
       break;
     }
     case AsgnForm::pick:
@@ -428,7 +441,10 @@ void runValueForm(AsgnForm form, Form& f) {
     case AsgnForm::cat: {
       const std::string a = evalSTRING(f.tok[3], true);  // a's warning comes first
       const std::string b = evalSTRING(f.tok[5], true);
+      const bool cut = a.size() + b.size() > static_cast<size_t>(strSize);
       bindString(t, keepStringSize(a + b, "cat"));
+      // A command cut short may have lost the end of a quoted word and what followed it.
+      if (cut || failedValue(f.tok[3]) || failedValue(f.tok[5])) markFailed(t);
       break;
     }
     case AsgnForm::triple2relname:
@@ -462,6 +478,7 @@ void runValueForm(AsgnForm form, Form& f) {
       break;
     case AsgnForm::stringCopy:
       bindString(t, STRINGVarValue(findSTRINGVar(f.tok[3])));
+      if (failedValue(f.tok[3])) markFailed(t);
       break;
     case AsgnForm::literalString:
       bindString(t, f.tok[3]);

@@ -1,14 +1,18 @@
 // factbase/safefile.cpp: replacing files through a temporary in the same folder.
 #include "factbase/safefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 // The temporaries in being, for the signal handler: it may only read fixed storage. A slot is
@@ -114,6 +118,45 @@ std::string followLinks(std::string path) {
   return path;
 }
 
+// The temporaries of a target are named "." + its name + ".kalc-" + the writing process's
+// number + "-" + six random characters, in the target's folder. A name too long for that is cut
+// and followed by a hash of the whole name, so the temporary's name stays within the system's
+// limit (255). The start is the same for every write to the target.
+std::string tempPrefix(const std::string& base) {
+  constexpr size_t longest = 200;
+  if (base.size() <= longest) return "." + base + ".kalc-";
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const char c : base) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return "." + base.substr(0, longest) + "~" + hex + ".kalc-";
+}
+
+// Removes the temporaries of the same target that a process left when it was killed (SIGKILL
+// leaves no chance to remove them): those whose process no longer runs.
+void removeStale(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6) continue;
+    long long pid = 0;
+    bool digits = true;
+    for (const char c : rest.substr(0, dash)) {
+      digits = digits && c >= '0' && c <= '9' && pid < (1LL << 40);
+      pid = pid * 10 + (c - '0');
+    }
+    if (!digits || pid <= 0 || pid == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink((folder + std::string(name)).c_str());
+  }
+  ::closedir(dir);
+}
+
 bool openInPlace(safeFile::Output& out, bool append) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   out.fd = ::open(out.target.c_str(), flags, 0666);
@@ -134,10 +177,15 @@ bool open(const std::string& name, Output& out, bool append) {
   struct stat info;
   const bool exists = ::stat(out.target.c_str(), &info) == 0;
   if (append || (exists && !S_ISREG(info.st_mode))) return openInPlace(out, append);
+  // Renaming over a file needs only the folder's permission: a file its owner made read-only
+  // would be replaced where opening it to write is refused. Refused here the same way.
+  if (exists && ::faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0) return false;
   const size_t slash = out.target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : out.target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? out.target : out.target.substr(slash + 1);
-  std::string temp = folder + "." + base + ".kalc-XXXXXX";
+  const std::string prefix = tempPrefix(base);
+  removeStale(folder, prefix);
+  std::string temp = folder + prefix + std::to_string(::getpid()) + "-XXXXXX";
   // Blocked from the moment the temporary exists until the handler knows its name.
   const sigset_t set = caughtSet();
   sigset_t old;
@@ -195,6 +243,10 @@ bool write(Output& out, const void* bytes, size_t n) {
 std::FILE* stream(Output& out) {
   if (out.file == nullptr && out.fd >= 0) out.file = ::fdopen(out.fd, "wb");
   return out.file;
+}
+
+std::string reasonLine(int error) {
+  return std::string("    Reason: ") + std::strerror(error != 0 ? error : EIO) + "\n";
 }
 
 bool finish(Output& out, bool ok) {

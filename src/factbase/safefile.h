@@ -3,7 +3,10 @@
 // renamed over it only once every write and the close have succeeded, so a full disk, a failed
 // close or an interrupt leaves the old file as it was and no temporary behind. A symbolic link
 // is followed to the file it names (the link stays); the replaced file's mode is kept, a new
-// file gets 0666 less the umask. Devices and pipes are written where they are.
+// file gets 0666 less the umask. Devices and pipes are written where they are. A file that
+// exists and may not be written (its mode) is refused, as opening it to write would be.
+// A temporary's name tells the target and the process writing it, so a temporary left by a
+// process that was killed is removed by the next write to the same target.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -31,4 +34,7 @@ std::FILE* stream(Output& out);
 // place of the target; otherwise removes the temporary. True when the data is in its file;
 // false with out.error set otherwise.
 bool finish(Output& out, bool ok = true);
+// The line written after the message of a file that could not be opened: the system's reason
+// for error number error, indented, with its line end.
+std::string reasonLine(int error);
 }  // namespace safeFile

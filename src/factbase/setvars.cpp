@@ -1,4 +1,5 @@
 // factbase/setvars.cpp: set variables, the print form of sets, set files and the set dump.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -242,7 +243,9 @@ void getSet(std::istream& in, SetHandle s) {
 void setToFile(const std::string& file, SetHandle s) {
   safeFile::Output out;
   if (!safeFile::open(file, out)) {
-    std::cerr << "***Error: Cannot open file '" << file << "' to output set\n";
+    const int why = errno;
+    std::cerr << "***Error: Cannot open file '" << file << "' to output set\n"
+              << safeFile::reasonLine(why);
     return;
   }
   std::ostringstream text;
@@ -256,9 +259,15 @@ void fileToSet(const std::string& file, SetHandle s) {
   std::error_code error;
   std::ifstream in;
   // A directory opens like a file but reads as nothing: report it instead of an empty set.
-  if (!std::filesystem::is_directory(file, error)) in.open(file, std::ios::binary);
+  int why = EISDIR;
+  if (!std::filesystem::is_directory(file, error)) {
+    errno = 0;
+    in.open(file, std::ios::binary);
+    why = errno;
+  }
   if (!in.is_open()) {
-    std::cerr << "***Error: Cannot open file '" << file << "' to input set\n";
+    std::cerr << "***Error: Cannot open file '" << file << "' to input set\n"
+              << safeFile::reasonLine(why);
     return;
   }
   getSet(in, s);

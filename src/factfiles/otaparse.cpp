@@ -152,27 +152,22 @@ void init() {
 void Parse(const std::string& fileName, std::FILE* stream, InsertProc insert) {
   init();
   insertProc = insert;
+  const oldTAScan::ScanGuard closing;
   oldTAScan::Start(stream, fileName);
-  try {
-    scan();
-    // An empty file is an empty fact base, not a missing header.
-    if (!isSectionEnd(kind())) syntaxError("Missing SCHEME or FACT: ");
-    while (kind() != Predef::taEOF) {
-      if (isHeader(kind())) {
-        section();
-      } else if (nextKind() == Predef::taLeftBrace) {
-        std::cerr << "***Warning: Assuming '" << text(kind()) << " { ... ' is a fact attribute\n";
-        attributeSection(false);
-      } else {
-        std::cerr << "***Warning: Assuming '" << text(kind()) << " " << text(nextKind())
-                  << " ... ' is a fact tuple\n";
-        tupleSection(false);
-      }
+  scan();
+  // An empty file is an empty fact base, not a missing header.
+  if (!isSectionEnd(kind())) syntaxError("Missing SCHEME or FACT: ");
+  while (kind() != Predef::taEOF) {
+    if (isHeader(kind())) {
+      section();
+    } else if (nextKind() == Predef::taLeftBrace) {
+      std::cerr << "***Warning: Assuming '" << text(kind()) << " { ... ' is a fact attribute\n";
+      attributeSection(false);
+    } else {
+      std::cerr << "***Warning: Assuming '" << text(kind()) << " " << text(nextKind())
+                << " ... ' is a fact tuple\n";
+      tupleSection(false);
     }
-  } catch (const Globals::FatalError&) {
-    oldTAScan::CloseAll();
-    throw;
   }
-  oldTAScan::CloseAll();
 }
 }  // namespace oldTAParse

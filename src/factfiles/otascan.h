@@ -32,4 +32,12 @@ const TAScanClass::Token& nextToken();
 int32_t depth();
 // Drops every scanner object, closing the files they opened.
 void CloseAll();
+// CloseAll when it goes out of scope, however the reader is left.
+class ScanGuard {
+ public:
+  ScanGuard() = default;
+  ScanGuard(const ScanGuard&) = delete;
+  ScanGuard& operator=(const ScanGuard&) = delete;
+  ~ScanGuard() { CloseAll(); }
+};
 }  // namespace oldTAScan

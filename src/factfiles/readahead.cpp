@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -159,6 +160,11 @@ bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle) {
   }
   runner.produced = runner.consumed = runner.taken = 0;
   runner.finished = runner.stopping = runner.holding = false;
+  // A program that ends while a file is read (exit from anywhere) joins the thread before the
+  // tables it works on are destroyed: a handler registered now runs before the destructors of
+  // everything made before it.
+  static const bool joinedAtExit = std::atexit(stop) == 0;
+  if (!joinedAtExit) return false;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &old);

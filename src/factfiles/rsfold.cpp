@@ -108,20 +108,31 @@ void writeTuples(std::FILE* out) {
 }
 
 void appendRelation(std::FILE* out, const std::string& relation) {
+  // Lines are handed to the system whole, a batch of them in one write: another program
+  // appending to the same file at the same time never gets a line of its own into the middle of
+  // one of these. The stream's buffer (its own: a stream given no buffer takes the default
+  // size) holds a batch and its last line, so only flush writes. The stream is the caller's to
+  // close, so the buffer outlives this call.
+  constexpr size_t batch = size_t{1} << 16;
+  static char buffer[2 * batch];
+  std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
   const NameNum r = nameTab::nameNum(relation);
   const auto& rel = Globals::DBRel();
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
   const int32_t size = Globals::DBSize();
+  std::string lines;
+  auto flush = [&] {
+    std::fwrite(lines.data(), 1, lines.size(), out);
+    std::fflush(out);
+    lines.clear();
+  };
   for (int32_t i = 1; i <= size; ++i) {
     if (rel[i] != r) continue;
     const std::string_view s = nameTab::numName(src[i]), t = nameTab::numName(trg[i]);
-    std::fwrite(relation.data(), 1, relation.size(), out);
-    std::fputc(' ', out);
-    std::fwrite(s.data(), 1, s.size(), out);
-    std::fputc(' ', out);
-    std::fwrite(t.data(), 1, t.size(), out);
-    std::fputc('\n', out);
+    lines.append(relation).append(1, ' ').append(s).append(1, ' ').append(t).append(1, '\n');
+    if (lines.size() >= batch) flush();
   }
+  flush();
 }
 }  // namespace oldRSF

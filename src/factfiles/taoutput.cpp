@@ -155,8 +155,10 @@ bool outputOpen(const std::string& fileName) {
     state.fileNo = standardError;
   } else {
     if (!safeFile::open(fileName, state.out)) {
+      const int why = errno;
       std::cerr << "***Error: Sorry, can't open file: '" << fileName << "' ( file number = " << -1
-                << " )\n";
+                << " )\n"
+                << safeFile::reasonLine(why);
       return false;
     }
     state.fileNo = state.out.fd;

@@ -68,6 +68,7 @@ void init() {
 bool ParseRSF(const std::string& fileName, InsertProc insert) {
   init();
   TAScan::Reset();
+  const TAScan::ScanGuard closing;
   if (!TAScan::Open(fileName)) return false;
   // Tuples are collected in groups whose names are made together (deferred naming), in the
   // order of the file, as if each token were named when scanned. With verbal on, names and
@@ -111,10 +112,8 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
     // The tuples completed before the fault stay, as they would one by one; when storing them
     // was what failed (no memory for names or tuples), it is not tried again.
     if (!storing) keepCompleted(storeGroup);
-    TAScan::Close();
     throw;
   }
-  TAScan::Close();
   return true;
 }
 }  // namespace TAParse
@@ -411,6 +410,7 @@ namespace TAParse {
 bool ParseTA(const std::string& fileName, InsertProc insert) {
   init();
   TAScan::Reset();
+  const TAScan::ScanGuard closing;
   if (!TAScan::Open(fileName)) return false;
   Reader reader{insert};
   bool ok = false;
@@ -420,10 +420,8 @@ bool ParseTA(const std::string& fileName, InsertProc insert) {
     // The tuples completed before the fault stay, as they would one by one; when storing them
     // was what failed (no memory for names or tuples), it is not tried again.
     if (!reader.storing) keepCompleted([&] { reader.storeGroup(); });
-    TAScan::Close();
     throw;
   }
-  TAScan::Close();
   return ok;
 }
 }  // namespace TAParse

@@ -27,6 +27,7 @@
 #include "factbase/paths.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
+#include "factbase/safefile.h"
 #include "factbase/text.h"
 #include "factfiles/readahead.h"
 
@@ -258,6 +259,12 @@ inline int32_t wordEnd(const unsigned char* buf, int32_t p) {
 #endif
 }
 
+// The analysis's table of texts met in a block. It is the reading thread's alone, and only one
+// such thread runs at a time (ReadAhead joins one before it starts the next). Not a thread_local:
+// a thread's first use of one with a destructor registers it at run time, and the program is
+// aborted when that registration finds no memory.
+std::vector<uint64_t> textsSeen;
+
 // The reading thread's analysis of a block: the words the scanner's fast path would take
 // (scanWord's first test), each with the name table's hash and a group shared by equal texts.
 // Where a word begins depends on what came before (a quoted string, a comment, the previous
@@ -270,11 +277,10 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
   // The texts met so far, by hash. An entry holds 20 bits of the hash, the group (16 bits), the
   // start (20 bits) and the length (8 bits) of the group's first word; 0 is free (no word starts
   // at 0). One entry a lookup: the table is read at random and must stay in the cache.
-  thread_local std::vector<uint64_t> seen;
   uint32_t size = 256;
   while (size < static_cast<uint32_t>(n) / 8 && size < (1u << 16)) size <<= 1;
-  Globals::reserveMapped(seen, size);
-  seen.assign(size, 0);
+  Globals::reserveMapped(textsSeen, size);
+  textsSeen.assign(size, 0);
   const uint32_t mask = size - 1;
   const int32_t maxGroups = static_cast<int32_t>(size / 2);
   const auto& codes = state.char2CodeNo;
@@ -319,10 +325,10 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
       } else if (groups < maxGroups) {
         const uint64_t tag = h >> 44;
         for (uint32_t i = static_cast<uint32_t>(h) & mask;; i = (i + 1) & mask) {
-          const uint64_t entry = seen[i];
+          const uint64_t entry = textsSeen[i];
           if (entry == 0) {
             group = groups++;
-            seen[i] = tag << 44 | static_cast<uint64_t>(group) << 28 |
+            textsSeen[i] = tag << 44 | static_cast<uint64_t>(group) << 28 |
                       static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(length);
             break;
           }
@@ -411,7 +417,7 @@ int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>
         // The padding after the block's sentinel covers the word's last eight bytes.
         h = nameTab::paddedTextHash(reinterpret_cast<const char*>(buf + p),
                                     static_cast<size_t>(length));
-        __builtin_prefetch(&seen[static_cast<uint32_t>(h) & mask]);
+        __builtin_prefetch(&textsSeen[static_cast<uint32_t>(h) & mask]);
       }
       if (column >= 0 && column < columns) above[column] = {p, length, index, h};
       sameAs[inBatch] = equal;
@@ -857,7 +863,9 @@ bool Open(const std::string& fileName) {
   state.fileNo = -1;
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::cerr << "***Error: Sorry, can't open file: '" << fileName << "'\n";
+    const int why = errno;
+    std::cerr << "***Error: Sorry, can't open file: '" << fileName << "'\n"
+              << safeFile::reasonLine(why);
     return false;
   }
   state.fileNo = fd;

@@ -41,6 +41,17 @@ void Reset();
 bool Open(const std::string& fileName);
 // Closes the file being read (and any including files still held).
 void Close();
+// Closes the scan when it goes out of scope, however the reader is left (a return, a fatal
+// error, an interrupt, an exhausted memory): no reading thread and no linking behind it outlive
+// the reader. A reader that stores what it read before a fault does so in a catch block inside
+// the guard's scope, while the file is still open.
+class ScanGuard {
+ public:
+  ScanGuard() = default;
+  ScanGuard(const ScanGuard&) = delete;
+  ScanGuard& operator=(const ScanGuard&) = delete;
+  ~ScanGuard() { Close(); }
+};
 // token := nextToken; nextToken := the next token of the input. No INCLUDE processing.
 void RawScan();
 // RawScan, then INCLUDE processing when the new current token is the keyword INCLUDE: the

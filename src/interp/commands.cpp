@@ -7,6 +7,7 @@
 #include <random>
 
 #include "display/display.h"
+#include "eval/asgnop.h"
 #include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
@@ -490,7 +491,11 @@ bool otherCommands(TokenArray& t, int32_t n) {
   if (n > 2 && t[2] == "=") {
     std::cerr << "***Please replace = by := (or by ==)\n";
     bool ok = true;
-    assignOpCommands(t, n, ok);
+    try {
+      assignOpCommands(t, n, ok);
+    } catch (const asgnop::ValueFailed&) {
+      asgnop::markFailed(t[1]);
+    }
     return ok;
   }
   bool ok = true;

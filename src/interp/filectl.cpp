@@ -23,12 +23,15 @@ int openAs(const std::string& name, const char* modeWord, const char* mode, Use 
     std::cerr << "***Double open: " << state.lastFileName << " then " << name << "\n";
   safeFile::Output out;
   std::FILE* f = nullptr;
+  errno = 0;
   if (use == Use::read)
     f = std::fopen(name.c_str(), mode);
   else if (safeFile::open(name, out, use == Use::append) && (f = safeFile::stream(out)) == nullptr)
     safeFile::finish(out, false);
   if (f == nullptr) {
-    std::cerr << "*** Open '" << modeWord << "' fails for '" << name << "'\n";
+    const int why = errno;
+    std::cerr << "*** Open '" << modeWord << "' fails for '" << name << "'\n"
+              << safeFile::reasonLine(why);
     return -1;
   }
   state.lastFileName = name;

@@ -1,18 +1,20 @@
 // interp/help.cpp: the built-in manual. The command "?" offers a menu of numbered sections and
 // prints the one chosen; menu entry 15 and "kalc -help" write sections 1 to 14 into a file.
-#include <fstream>
+#include <cerrno>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "factbase/numtext.h"
+#include "factbase/safefile.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
 
 namespace KalcModule {
 namespace {
-// Where PUT writes: -1 is standard output, 1 the help file being written.
+// Where PUT writes: -1 is standard output, 1 the help file's text being built.
 int helpFileNo = -1;
-std::ofstream helpFile;
+std::ostringstream helpFile;
 
 const char* const menu[] = {
     "Welcome to 'help' for KALC.",
@@ -476,19 +478,21 @@ void putHelpPart(int number) {
   }
 }
 
-void putAllOfHelpToFile(const std::string& name) {
+bool putAllOfHelpToFile(const std::string& name) {
   std::string file = name;
   if (file.empty()) {
     std::cout << "Give name of file to receive help info: " << std::flush;
     file = readLine();
   }
-  helpFile.open(file, std::ios::out | std::ios::trunc);
-  if (!helpFile) {
-    helpFile.clear();
-    helpFileNo = -1;
-    std::cerr << "***Error: Can't open file '" << file << "'\n";
-    return;
+  // The text is built whole, then written like every other file: through a temporary put in
+  // place only when every write succeeded, so a full disk leaves the old file, not a fragment.
+  safeFile::Output out;
+  if (!safeFile::open(file, out)) {
+    const int why = errno;
+    std::cerr << "***Error: Can't open file '" << file << "'\n" << safeFile::reasonLine(why);
+    return false;
   }
+  helpFile.str("");
   helpFileNo = 1;
   PUT("KALC: SUMMARY OF FEATURES");
   PUT("");
@@ -498,9 +502,15 @@ void putAllOfHelpToFile(const std::string& name) {
     helpFile << i << ". ";  // the section's first line follows its number
     putHelpPart(i);
   }
-  // Closed here, so the file is complete whatever the program does next.
-  helpFile.close();
   helpFileNo = -1;
+  const std::string text = helpFile.str();
+  helpFile.str("");
+  // Finished here, so the file is complete whatever the program does next.
+  if (!safeFile::finish(out, safeFile::write(out, text.data(), text.size()))) {
+    std::cerr << "***Error: Can't write file '" << file << "'\n" << safeFile::reasonLine(out.error);
+    return false;
+  }
   std::cout << "   Wrote 'help' info to file '" << file << "'\n";
+  return true;
 }
 }  // namespace KalcModule

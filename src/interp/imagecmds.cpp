@@ -1,5 +1,6 @@
 // interp/imagecmds.cpp: the commands puttac and gettac, which write and read the compressed image
 // of the fact base: the operand, the verbal and timing lines, the file-control layer, messages.
+#include <cerrno>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/nametab.h"
+#include "factbase/safefile.h"
 #include "factbase/sets.h"
 #include "factfiles/image.h"
 #include "interp/filecmds.h"
@@ -55,9 +57,12 @@ void putSeconds(const char* what, double seconds) {
 void puttac(const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting TAC (TA Compressed) File: " << file << "\n";
   switch (writeTAC(file)) {
-    case TACWrite::openFailed:
-      std::cerr << "***Error: Can't open file '" << file << "' in 'puttac'\n";
+    case TACWrite::openFailed: {
+      const int why = errno;
+      std::cerr << "***Error: Can't open file '" << file << "' in 'puttac'\n"
+                << safeFile::reasonLine(why);
       return;
+    }
     case TACWrite::writeFailed:
       std::cerr << "***Error: Write fails for file '" << file << "' in 'puttac'\n";
       return;

@@ -149,12 +149,13 @@ int Main(int argc, char** argv) {
       --argc;
       ++argv;
     }
-    if (argc == 2 && std::string(argv[1]) == "-help")
-      putAllOfHelpToFile("kalc-help");
-    else if (argc >= 2)
+    if (argc == 2 && std::string(argv[1]) == "-help") {
+      if (!putAllOfHelpToFile("kalc-help")) RunStatus::setFailure(1);
+    } else if (argc >= 2) {
       RunKalcScript(argc, argv);
-    else
+    } else {
       externalKalcDriver();
+    }
   } catch (const Interrupt::Interrupted&) {
     std::cout.flush();
     std::cerr << interruptedLine;

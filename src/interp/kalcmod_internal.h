@@ -68,9 +68,10 @@ void optionCommand(const std::string& word);
 void putHelp();
 // Section 0 .. 14 through PUT; 15 writes the help file (asking for its name); else "Exiting".
 void putHelpPart(int number);
-// Sections 1 .. 14 into the file (created or emptied), which is closed before returning. An
-// empty name is asked for on standard output and read from standard input.
-void putAllOfHelpToFile(const std::string& file);
+// Sections 1 .. 14 into the file, which is complete before returning; a file that cannot be
+// written whole is left as it was (a message says why) and the result is false. An empty name
+// is asked for on standard output and read from standard input.
+bool putAllOfHelpToFile(const std::string& file);
 // One line of help text to standard output or to the help file being written.
 void PUT(const std::string& line);
 

@@ -18,6 +18,7 @@
 #include "factbase/facts.h"
 #include "factbase/interrupt.h"
 #include "factbase/sets.h"
+#include "interp/filemgr.h"
 
 namespace {
 // Command words, keywords of the language and option names.
@@ -197,7 +198,7 @@ bool readLine(const char* prompt, std::string_view skip, std::string& line) {
       c = std::cin.peek();
     }
     if (c == std::char_traits<char>::eof()) return false;
-    std::getline(std::cin, line);
+    fileMgr::getLine(std::cin, line);
     return true;
   }
   if (!started) start();

@@ -64,7 +64,9 @@ puttsv adir
 KALC
 "$kalc" t.kalc > out.txt 2> err.txt
 printf "%s\n" "***Error: Sorry, can't open file: 'adir' ( file number = -1 )" \
-  "***Error: Sorry, can't open file: 'adir' ( file number = -1 )" > want-err.txt
+  "    Reason: Is a directory" \
+  "***Error: Sorry, can't open file: 'adir' ( file number = -1 )" \
+  "    Reason: Is a directory" > want-err.txt
 same "messages of the run" want-err.txt err.txt
 same "nothing written to a directory target" /dev/null <(ls -A adir)
 

@@ -35,7 +35,8 @@ TEST(FileControl, OpenCloseAndTheirWarnings) {
 
   testing::internal::CaptureStderr();
   EXPECT_LT(fileControl::openForGet(missing), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "*** Open 'get' fails for '" + missing + "'\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "*** Open 'get' fails for '" + missing + "'\n    Reason: No such file or directory\n");
   EXPECT_EQ(fileControl::lastFileName(), "$$$$") << "a failed open leaves no file open";
 
   testing::internal::CaptureStderr();

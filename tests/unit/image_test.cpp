@@ -340,7 +340,7 @@ TEST(ImageCommands, GettacMessagesClosingAndSets) {
             "***In gettac, wrong header (1): 'call'\n"
             "***In gettac, not a regular file\n"
             "*** Open 'read' fails for '" +
-                scratchDir() + "/missing.tac'\n");
+                scratchDir() + "/missing.tac'\n    Reason: No such file or directory\n");
   EXPECT_EQ(fileControl::lastFileName(), "$$$$");
 
   testing::internal::CaptureStderr();
@@ -362,10 +362,11 @@ TEST(ImageCommands, PuttacFailuresLeaveTheTargetAlone) {
   testing::internal::CaptureStderr();
   KalcModule::puttac(scratchDir() + "/no/such/folder/x.tac");
   KalcModule::puttac(scratchDir());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "***Error: Can't open file '" + scratchDir() +
-                                                        "/no/such/folder/x.tac' in 'puttac'\n"
-                                                        "***Error: Can't open file '" +
-                                                        scratchDir() + "' in 'puttac'\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "***Error: Can't open file '" + scratchDir() +
+                "/no/such/folder/x.tac' in 'puttac'\n    Reason: No such file or directory\n"
+                "***Error: Can't open file '" +
+                scratchDir() + "' in 'puttac'\n    Reason: Is a directory\n");
   // Writes beyond a small file-size limit fail: the image is not complete, the target stays. (The
   // limit holds for the file that captures standard error too: it starts empty and stays small.)
   rlimit saved;

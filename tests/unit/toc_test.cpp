@@ -83,6 +83,27 @@ TEST(TocFiles, RandomTreesReadBackAsWritten) {
   }
 }
 
+// Nesting far deeper than any call stack holds: every level is read, and each entity contains
+// the next.
+TEST(TocFiles, DeepNestingIsReadWhole) {
+  scantest::freshFactBase();
+  constexpr int32_t depth = 50'000;
+  std::string text;
+  for (int32_t k = 0; k < depth; ++k) text += "n" + std::to_string(k) + " [\n";
+  text += "leaf\n";
+  for (int32_t k = 0; k < depth; ++k) text += "]\n";
+  const std::string path = scantest::writeFile("deep.toc", text);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(TAParse::gettoc(path, Facts::insertDB));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::vector<Triple> want;
+  for (int32_t k = 0; k < depth; ++k)
+    want.emplace_back("n" + std::to_string(k), "contain",
+                      k + 1 < depth ? "n" + std::to_string(k + 1) : "leaf");
+  std::sort(want.begin(), want.end());
+  EXPECT_TRUE(tableTriples() == want) << "tuples read: " << Globals::DBSize();
+}
+
 // A tree whose TOC text fills the output buffer a few times over: every byte must come out once
 // and in order where the text crosses from one buffer to the next. Entity k is the child of
 // entity (k - 1) / 3, so the expected text follows from the tree's shape alone.
