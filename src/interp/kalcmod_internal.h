@@ -79,6 +79,10 @@ void ifStatement(const std::string& currentFile, int source, std::string& ending
                  TokenArray& tokens, int32_t n);
 void loopStatement(const std::string& currentFile, int source, std::string& ending,
                    TokenArray& tokens, int32_t kind);
+// An else line with words after the else ("else if c then"): reports it, naming the line, and
+// returns true. Such an else ends the branch before it like any else, but its own branch never
+// runs: the condition it was meant to have is not tested.
+bool elseWithCondition(const TokenArray& tokens, int32_t n);
 
 // ---- statements.cpp: nesting depth of running for statements.
 int32_t forStmtDepth();
