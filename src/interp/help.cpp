@@ -371,6 +371,8 @@ const char* const buildFeatures[] = {
     "   kalc --help          Print a short usage text",
     "   kalc --version       Print the version number",
     "   kalc -help           Write all of this help into the file kalc-help",
+    "At the prompt:",
+    "   if/loop/for ...      At a terminal, continued with '.. ' to its end line",
     "Files:",
     "   puttac F             Write the factbase as a compressed image to F",
     "   gettac F             Read a compressed image from file F",
