@@ -384,7 +384,7 @@ const char* const buildFeatures[] = {
     "   oputta F             Write TA factbase to F (older writer)",
     "   putdot R F           Write relation R as a Graphviz DOT picture to F",
     "   putdotset s F        Write the relations named in set s as one DOT picture",
-    "   putdottree E F       Write the contain tree below E as a DOT picture",
+    "   putdottree E F [D]   Write the contain tree below E as DOT (to depth D)",
     "   puttsv F             Write all tuples as tab-separated triples to F",
     "   puttsv R F           Write relation R (or the relations in set s) as TSV",
     "   gettsv F             Read tab-separated triples (TSV) from F",
