@@ -3,6 +3,9 @@
 #include "interp/kalcmod.h"
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,7 +199,10 @@ void EvalExpression(const std::string& text) {
 }
 
 StatementMark::StatementMark()
-    : size_(Globals::DBSize()), temps_(tempMarkTop()), setVars_(sets::setVarsSize()) {
+    : size_(Globals::DBSize()),
+      temps_(tempMarkTop()),
+      setVars_(sets::setVarsSize()),
+      capacity_(Globals::DBMax()) {
   for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
     relations_.push_back(sets::element(c));
 }
@@ -212,6 +218,14 @@ void StatementMark::cutBack() const {
     sets::deleteSetVar(std::string(sets::setVarName(sets::setVarsSize())));
 }
 
+void StatementMark::giveBackMemory() const {
+  Globals::shrinkDB(capacity_);
+  TupleSort::releaseBuffers();
+#ifdef __GLIBC__
+  ::malloc_trim(0);  // what came from the heap, not only the large arrays mapped on their own
+#endif
+}
+
 void RunPromptLine(const std::function<void()>& line) {
   Interrupt::clear();
   const StatementMark before;
@@ -223,6 +237,7 @@ void RunPromptLine(const std::function<void()>& line) {
   } catch (const Interrupt::Interrupted&) {
     std::cout.flush();
     before.cutBack();
+    before.giveBackMemory();
     std::cerr << interruptedLine;
   } catch (...) {
     Globals::keepClearedTuples(false);

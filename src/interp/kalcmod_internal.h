@@ -44,9 +44,12 @@ class StatementMark {
  public:
   StatementMark();
   void cutBack() const;
+  // After cutBack, with no operation running: gives back the memory the statement grew (the
+  // table's capacity, the scratch and key arrays), as the closure gives back its table of pairs.
+  void giveBackMemory() const;
 
  private:
-  int32_t size_, temps_, setVars_;
+  int32_t size_, temps_, setVars_, capacity_;
   std::vector<NameNum> relations_;
 };
 
