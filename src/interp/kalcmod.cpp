@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,9 @@ int Main(int argc, char** argv) {
     init();
     Query::setQueryTempNo(0);
     Interrupt::install();
+    // A write past the file-size limit (ulimit -f) then fails with an error that the writer
+    // reports, removing its temporary, instead of ending the process with the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && frontDoorOption(argv[1])) return 0;
     if (argc >= 2 && std::string(argv[1]) == "--strict") {  // the rest is an ordinary command line
       RunStatus::setStrict();
