@@ -15,6 +15,7 @@
 #include "factbase/sets.h"
 #include "factbase/text.h"
 #include "interp/evalreg.h"
+#include "interp/runstatus.h"
 #include "relops/relops.h"
 
 namespace KalcModule {
@@ -33,6 +34,15 @@ struct {
 std::string singletonText(std::string_view text) {
   const int32_t p = findSTRINGVar(text);
   return p > 0 ? state.STRINGVars[p - 1].second : std::string(text);
+}
+
+// The warning for an operand taken as a one-element set. A bare word there, neither a string
+// variable, a quoted name nor a relation, is most often a misspelled relation or set variable,
+// so under --strict it stops the run like an error: a check with a typo must not pass.
+void singletonWarning(std::string_view text, const std::string& v, const char* end) {
+  std::cerr << "***Warning: '" << v << "' is assumed to be singleton set" << end << "\n";
+  if (RunStatus::strict() && findSTRINGVar(text) == 0 && !isQuoted(text) && !Facts::isRel(text))
+    RunStatus::noteError();
 }
 
 void eraseAll(std::string& s, std::string_view pair) {
@@ -133,13 +143,13 @@ void evalSet(std::string_view text, SetHandle& handle, bool& isNew) {
   const std::string v = singletonText(text);
   handle = sets::newSingletonSet(nameTab::nameNum(v));
   isNew = true;
-  std::cerr << "***Warning: '" << v << "' is assumed to be singleton set.\n";
+  singletonWarning(text, v, ".");
 }
 
 SetHandle evalSetAsTempCanWarn(std::string_view text, bool warn) {
   if (sets::isSetVar(text)) return sets::copySet(sets::findSetValue(text));
   const std::string v = singletonText(text);
-  if (warn) std::cerr << "***Warning: '" << v << "' is assumed to be singleton set\n";
+  if (warn) singletonWarning(text, v, "");
   return sets::newSingletonSet(nameTab::nameNum(v));
 }
 

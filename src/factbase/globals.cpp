@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -229,6 +230,27 @@ bool restoreClearedTuples() {
     outOfMemory(workMessage);
   }
   return true;
+}
+
+void shrinkDB(int32_t max) {
+  for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
+                  &state.DBSortTemp2})
+    std::vector<int32_t>().swap(*v);
+  if (max >= state.DBMax || max < state.DBSize) return;
+  // All three smaller arrays are made before any is swapped in: without the memory for them
+  // the table stays as it is.
+  std::vector<NameNum> smaller[3];
+  try {
+    for (auto& v : smaller) resizeArray(v, static_cast<size_t>(max) + 1);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  std::vector<NameNum>* table[3] = {&state.DBRel, &state.DBSrc, &state.DBTrg};
+  for (int k = 0; k < 3; ++k) {
+    std::copy(table[k]->begin(), table[k]->begin() + state.DBSize + 1, smaller[k].begin());
+    table[k]->swap(smaller[k]);
+  }
+  state.DBMax = max;
 }
 
 namespace tableDetail {

@@ -76,6 +76,10 @@ void keepClearedTuples(bool on);
 // Puts back the table as it was before the first clear since keepClearedTuples(true), if that
 // clear kept it; true when it did.
 bool restoreClearedTuples();
+// Gives back what a stopped statement grew: the table's capacity goes back to max (never below
+// DBSize) and the scratch arrays, which hold nothing between two operations, are released
+// (each gets its entries again when next asked for).
+void shrinkDB(int32_t max);
 
 // Scratch arrays, DBMax + 1 entries each; they hold nothing between two operations. Each gets
 // its entries when first asked for and grows with the table from then on.

@@ -195,7 +195,8 @@ bool writeRelations(const std::string& fileName, const std::vector<NameNum>& rel
   return true;
 }
 
-bool writeContainTree(const std::string& fileName, std::string_view top, Counts& counts) {
+bool writeContainTree(const std::string& fileName, std::string_view top, Counts& counts,
+                      int32_t depthLimit) {
   init();
   counts = Counts{};
   const std::string topText(top);  // top may point into the name store
@@ -237,8 +238,9 @@ bool writeContainTree(const std::string& fileName, std::string_view top, Counts&
     claimed[root] = 1;
     auto place = [&](NameNum e) {
       const int32_t depth = static_cast<int32_t>(open.size()) + 1;
+      const bool cut = depthLimit >= 0 && depth - 1 >= depthLimit;  // the root is level 0
       Frame f;
-      for (int32_t p = head[e]; p != 0; p = link[p])
+      for (int32_t p = cut ? 0 : head[e]; p != 0; p = link[p])
         if (!claimed[trg[p]]) {
           claimed[trg[p]] = 1;
           f.inside.push_back(trg[p]);

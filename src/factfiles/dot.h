@@ -38,7 +38,9 @@ bool writeRelations(const std::string& fileName, const std::vector<NameNum>& rel
                     bool relationLabels, Counts& counts);
 // The contain tree below top: an entity that contains others is a cluster holding them, any
 // other entity a node; labels as above. An entity contained twice (or in a cycle) is drawn
-// once, inside the first container opened that lists it. False when the file could not be
-// opened.
-bool writeContainTree(const std::string& fileName, std::string_view top, Counts& counts);
+// once, inside the first container opened that lists it. With a depth limit d (0 or more; -1
+// for none) the tree goes d levels below top, as showtree's does: an entity d levels down is a
+// node, whatever it contains. False when the file could not be opened.
+bool writeContainTree(const std::string& fileName, std::string_view top, Counts& counts,
+                      int32_t depthLimit = -1);
 }  // namespace Dot

@@ -47,6 +47,7 @@ bool terminator(KalcModule::TokenArray& t, int32_t n, std::string& ending) {
     return true;
   }
   if (w == "else" || w == "elsif" || w == "return") {
+    KalcModule::elseWithCondition(t, n);
     ending = w;
     return true;
   }

@@ -1,12 +1,14 @@
 // interp/dotcmds.cpp: the commands that hand the fact base to other programs: Graphviz DOT
 // pictures of relations and of the contain tree (factfiles/dot.h), and tab-separated triples
 // with their reader (factfiles/tsv.h).
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
 #include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/numtext.h"
 #include "factbase/sets.h"
 #include "factfiles/dot.h"
 #include "factfiles/tsv.h"
@@ -42,11 +44,11 @@ void putdot(const std::string& word, const std::vector<NameNum>& rels, const std
               << file << "\n";
 }
 
-void putdottree(const std::string& top, const std::string& file) {
+void putdottree(const std::string& top, const std::string& file, int32_t depthLimit) {
   if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
   Dot::Counts counts;
-  if (!Dot::writeContainTree(file, top, counts)) return;
-  if (counts.clusters == 0)
+  if (!Dot::writeContainTree(file, top, counts, depthLimit)) return;
+  if (counts.clusters == 0 && depthLimit != 0)
     std::cerr << "***Warning: '" << top << "' contains nothing: the picture is that one node\n";
   if (Globals::verbal())
     std::cout << "Wrote " << counts.clusters << " clusters and " << counts.nodes
@@ -92,8 +94,20 @@ bool pictureOrTableCommand(const TokenArray& t, int32_t n) {
     const std::vector<NameNum> rels = relationsOf(w, t[2]);
     return putdot(w, rels, evalSTRING(t[3], false)), true;
   }
-  if (n == 3 && w == "putdottree")
-    return putdottree(evalSTRING(t[2], false), evalSTRING(t[3], false)), true;
+  if ((n == 3 || n == 4) && w == "putdottree") {
+    // The optional depth as showtree takes it; a bad one writes nothing, as the whole tree of
+    // a large fact base is a picture too wide to render.
+    long long depth = -1;
+    if (n == 4) {
+      const std::string text = evalSTRING(t[4], false);
+      if (!numText::isInteger(text, &depth) || depth < 0) {
+        std::cerr << "***Error: Bad recursion depth: " << t[4] << "\n";
+        return true;
+      }
+    }
+    const auto limit = static_cast<int32_t>(std::min<long long>(depth, 2'000'000'000));
+    return putdottree(evalSTRING(t[2], false), evalSTRING(t[3], false), limit), true;
+  }
   if (n == 2 && w == "puttsv") return puttsv(true, {}, evalSTRING(t[2], false)), true;
   if (n == 3 && w == "puttsv") {
     const std::vector<NameNum> rels =

@@ -18,6 +18,7 @@ struct FileRecord {
   std::string name;
   RecordState state = RecordState::freeRecord;
   int32_t firstLine = 0, lastLine = 0, currentLine = 0;
+  int32_t endOfRoom = 0;  // the last line slot the record owns (cached strings reuse them)
 };
 
 struct {
@@ -80,7 +81,7 @@ int32_t Open(const std::string& name) {
     appendLine(std::move(line));
     line.clear();
   }
-  r.lastLine = state.noCommandLines;
+  r.lastLine = r.endOfRoom = state.noCommandLines;
   return k;
 }
 
@@ -99,25 +100,37 @@ bool getLine(std::istream& in, std::string& line) {
 }
 
 void CacheStringAsFile(const std::string& name, const std::string& text) {
-  for (int32_t i = 1; i <= maxFiles; ++i) {
-    FileRecord& r = state.fileRecord[i];
-    if (r.state == RecordState::closed && r.name == name) {
-      state.lines[r.firstLine] = text;
-      r.currentLine = r.firstLine;
+  CacheLinesAsFile(name, {text});
+}
+
+void CacheLinesAsFile(const std::string& name, const std::vector<std::string>& lines) {
+  const auto count = static_cast<int32_t>(lines.size());
+  FileRecord* r = nullptr;
+  for (int32_t i = 1; i <= maxFiles && r == nullptr; ++i)
+    if (state.fileRecord[i].state == RecordState::closed && state.fileRecord[i].name == name)
+      r = &state.fileRecord[i];
+  if (r == nullptr) {
+    const int32_t k = freeRecord();
+    if (k < 0) {
+      std::cerr << "***Sorry, no room for command: " << (lines.empty() ? "" : lines[0]) << "\n";
       return;
     }
+    r = &state.fileRecord[k];
+    r->name = name;
+    r->state = RecordState::closed;
+    r->firstLine = r->endOfRoom = 0;
   }
-  const int32_t k = freeRecord();
-  if (k < 0) {
-    std::cerr << "***Sorry, no room for command: " << text << "\n";
-    return;
+  // The record's own slots when the lines fit there, else fresh slots at the end of the store
+  // (the old ones are left unused: only a longer statement than any before moves).
+  if (r->firstLine == 0 || r->endOfRoom - r->firstLine + 1 < count) {
+    r->firstLine = state.noCommandLines + 1;
+    for (const std::string& line : lines) appendLine(line);
+    r->endOfRoom = state.noCommandLines;
+  } else {
+    for (int32_t k = 0; k < count; ++k) state.lines[r->firstLine + k] = lines[k];
   }
-  FileRecord& r = state.fileRecord[k];
-  r.name = name;
-  r.state = RecordState::closed;
-  r.firstLine = r.currentLine = state.noCommandLines + 1;
-  appendLine(text);
-  r.lastLine = state.noCommandLines;
+  r->lastLine = r->firstLine + count - 1;
+  r->currentLine = r->firstLine;
 }
 
 void Close(int32_t file) { state.fileRecord[file].state = RecordState::closed; }

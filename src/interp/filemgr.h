@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace fileMgr {
 constexpr int32_t maxFiles = 100;
@@ -28,6 +29,9 @@ int32_t Open(const std::string& name);
 // Holds text as the one line of a closed file of that name (reusing a closed record of that
 // name). No free record: "***Sorry, no room for command: " + text.
 void CacheStringAsFile(const std::string& name, const std::string& text);
+// The same for lines: a closed file of that name holding these lines, its record and line slots
+// reused where they suffice (a prompt statement typed over several lines).
+void CacheLinesAsFile(const std::string& name, const std::vector<std::string>& lines);
 void Close(int32_t file);  // the file must be open
 // The next line, or "### EOF ###" past the last one (without advancing).
 std::string Get(int32_t file);

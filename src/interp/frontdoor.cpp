@@ -37,7 +37,11 @@ std::string usageText() {
          "Exit status: 0 a normal end; 1 the script cannot be opened, or --strict met an error\n"
          "message; N after exitstatus N; 255 a fatal error (a full table, no memory).\n"
          "\n"
-         "The language: type '?' at the prompt, or see the manual page kalc(1).\n";
+         "Besides RSF, TA and its compressed image, kalc writes Graphviz DOT pictures (putdot,\n"
+         "putdotset, putdottree) and tab-separated triples (puttsv; gettsv and addtsv read them).\n"
+         "\n"
+         "The language: type '?' at the prompt (section 14 lists what this build adds), or see\n"
+         "the manual page kalc(1).\n";
 }
 
 bool frontDoorOption(const std::string& argument) {

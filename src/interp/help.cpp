@@ -365,6 +365,60 @@ const char* const versionNotes[] = {
     "V94: Edges can be used as entities; added 's :' and ': s'",
 };
 
+// What this build has beyond the sections above, one line each; section 14 ends with them.
+const char* const buildFeatures[] = {
+    "This build's further commands and options:",
+    "Command line (see also 'kalc --help'):",
+    "   kalc --strict ...    Stop at the first error message, exit status 1",
+    "   kalc --help          Print a short usage text",
+    "   kalc --version       Print the version number",
+    "   kalc -help           Write all of this help into the file kalc-help",
+    "At the prompt:",
+    "   if/loop/for ...      At a terminal, continued with '.. ' to its end line",
+    "Files:",
+    "   puttac F             Write the factbase as a compressed image to F",
+    "   gettac F             Read a compressed image from file F",
+    "   ogetdb F             Read RSF factbase from F (older reader)",
+    "   oadddb F             Add tuples from RSF file F (older reader)",
+    "   oputdb F             Write RSF factbase to F (older writer)",
+    "   ogetta F             Read TA factbase from F (older reader)",
+    "   oaddta F             Add more TA from file F (older reader)",
+    "   oputta F             Write TA factbase to F (older writer)",
+    "   putdot R F           Write relation R as a Graphviz DOT picture to F",
+    "   putdotset s F        Write the relations named in set s as one DOT picture",
+    "   putdottree E F [D]   Write the contain tree below E as DOT (to depth D)",
+    "   puttsv F             Write all tuples as tab-separated triples to F",
+    "   puttsv R F           Write relation R (or the relations in set s) as TSV",
+    "   gettsv F             Read tab-separated triples (TSV) from F",
+    "   addtsv F             Add tab-separated triples (TSV) from F",
+    "Containment tree display (the relation contain):",
+    "   show E               Show entity E (or relation E, or each of set E)",
+    "   oshow E              Show entity E in the older form",
+    "   showtree [E] [D]     Show the tree below E (or each of set E) to depth D",
+    "   showedge E1 E2       Show the edges between the subtrees of E1 and E2",
+    "   interact E1 R E2     Show the R edges between the subtrees of E1 and E2",
+    "   showoption [W]       Show or set what the displays include:",
+    "                          + layout, - layout, + A, - A (hide attribute A),",
+    "                          showlabel, noshowlabel, showbrackets, noshowbrackets",
+    "   puttoc F             Write the whole tree as a table of contents to F",
+    "   gettoc F             Read a table of contents from F into contain",
+    "Other commands and operators:",
+    "   exitstatus N         End the run like quit; kalc exits with status N",
+    "   shellquote s         The text s as one word of a shell command",
+    "   relname X            Declare X a relation name (no tuples yet)",
+    "   delsetsetkeep s t R  Like delsetset s t, but keep the tuples of R",
+    "   clearset s           Forget set variable s",
+    "   clearstring x        Forget string variable x",
+    "   clearstrings         Forget all string variables",
+    "   stringnames          The set of the names of string variables",
+    "Further options:",
+    "     trace       The same as echo (notrace: noecho)",
+    "     unixsort    Accepted for older scripts; changes nothing",
+    "     dumphash    Dump statistics of the name table",
+    "     dumpropes   Dump the long strings",
+    "     dumpparams  Dump the parameters of running scripts",
+};
+
 // One line of standard input, without its line end; empty at the end of input.
 std::string readLine() {
   std::string line;
@@ -397,6 +451,8 @@ void putVersion() {
   PUT("");
   PUT("This documents version " + std::to_string(version) + " of Kalc");
   putLines(versionNotes);
+  PUT("");
+  putLines(buildFeatures);
   PUT("");
   PUT("Kalc is written and kept up by its own developers; report faults");
   PUT("and wishes to whoever gave you this copy.");

@@ -3,12 +3,17 @@
 #include "interp/kalcmod.h"
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <vector>
 
 #include "eval/assign.h"
 #include "factbase/facts.h"
@@ -42,6 +47,19 @@
 namespace {
 const char* const virtualFile = "$ KALC VIRTUAL FILE";
 const char* const interruptedLine = "***Interrupted\n";
+const char* const continuationPrompt = ".. ";
+
+// How a prompt line changes the nesting of statements, judged by its first word as the skipping
+// of statement lines judges it: if, loop and for open one, any end line closes one.
+int32_t nestingChange(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t\f\r");
+  if (first == std::string::npos) return 0;
+  const size_t end = line.find_first_of(" \t\f\r", first);
+  const std::string word = line.substr(first, end == std::string::npos ? end : end - first);
+  if (word == "if" || word == "loop" || word == "for") return 1;
+  if (word == "end") return -1;
+  return 0;
+}
 
 // Closes a command file when its run ends, however it ends.
 struct CloseOnExit {
@@ -129,13 +147,16 @@ void execKalcFile(const std::string& currentFile, const std::string& file, bool&
               << "'\n";
 }
 
-void RunCommand(const std::string& text) {
+// Runs lines as the virtual command file.
+void runVirtualFile(const std::vector<std::string>& lines) {
   const std::string name = Paths::join(Paths::workingDirectory(), virtualFile);
-  fileMgr::CacheStringAsFile(name, text);
+  fileMgr::CacheLinesAsFile(name, lines);
   bool ok = true;
   std::string ending;
   execKalcFile(driverFileName(), name, ok, ending);
 }
+
+void RunCommand(const std::string& text) { runVirtualFile({text}); }
 
 int Main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -143,6 +164,9 @@ int Main(int argc, char** argv) {
     init();
     Query::setQueryTempNo(0);
     Interrupt::install();
+    // A write past the file-size limit (ulimit -f) then fails with an error that the writer
+    // reports, removing its temporary, instead of ending the process with the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && frontDoorOption(argv[1])) return 0;
     if (argc >= 2 && std::string(argv[1]) == "--strict") {  // the rest is an ordinary command line
       RunStatus::setStrict();
@@ -180,7 +204,10 @@ void EvalExpression(const std::string& text) {
 }
 
 StatementMark::StatementMark()
-    : size_(Globals::DBSize()), temps_(tempMarkTop()), setVars_(sets::setVarsSize()) {
+    : size_(Globals::DBSize()),
+      temps_(tempMarkTop()),
+      setVars_(sets::setVarsSize()),
+      capacity_(Globals::DBMax()) {
   for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
     relations_.push_back(sets::element(c));
 }
@@ -196,6 +223,14 @@ void StatementMark::cutBack() const {
     sets::deleteSetVar(std::string(sets::setVarName(sets::setVarsSize())));
 }
 
+void StatementMark::giveBackMemory() const {
+  Globals::shrinkDB(capacity_);
+  TupleSort::releaseBuffers();
+#ifdef __GLIBC__
+  ::malloc_trim(0);  // what came from the heap, not only the large arrays mapped on their own
+#endif
+}
+
 void RunPromptLine(const std::function<void()>& line) {
   Interrupt::clear();
   const StatementMark before;
@@ -207,6 +242,7 @@ void RunPromptLine(const std::function<void()>& line) {
   } catch (const Interrupt::Interrupted&) {
     std::cout.flush();
     before.cutBack();
+    before.giveBackMemory();
     std::cerr << interruptedLine;
   } catch (...) {
     Globals::keepClearedTuples(false);
@@ -272,12 +308,33 @@ void externalKalcDriver() {
     // longer than 255 characters instead of cutting it.
     std::string line;
     if (!LineEdit::readLine("@> ", " \t\n\f", line)) return;
+    if (line.empty() && LineEdit::interruptedWhileReading()) continue;  // Ctrl-C while typing
     if (line == "q" || line == "quit") return;
     if (line.size() > 4 && line.compare(0, 5, "eval ") == 0)
       RunPromptLine([&] { EvalExpression(line.substr(5)); });
     else if (line == "query")
       Query::handleQuery();
-    else
+    else if (LineEdit::atTerminal() && nestingChange(line) > 0) {
+      // A statement typed at a terminal is read on to the line that closes it, then runs as
+      // one script. Piped input stays one script per line.
+      std::vector<std::string> lines{line};
+      bool complete = true;
+      for (int32_t depth = 1; depth > 0 && complete;) {
+        std::string more;
+        if (!LineEdit::readLine(continuationPrompt, " \t\n\f", more)) return;
+        if (LineEdit::interruptedWhileReading()) {  // Ctrl-C drops the unfinished statement
+          std::cerr << interruptedLine;
+          complete = false;
+        }
+        lines.push_back(more);
+        depth += nestingChange(more);
+      }
+      if (complete)
+        RunPromptLine([&] {
+          Msg::RegisterMsgWriter(MsgWriter::msgWriter);
+          runVirtualFile(lines);
+        });
+    } else
       RunPromptLine([&] { RegisterThenRunCommand(line, MsgWriter::msgWriter); });
     if (RunStatus::stopRequested()) return;  // exitstatus, or --strict after an error
   }

@@ -44,9 +44,12 @@ class StatementMark {
  public:
   StatementMark();
   void cutBack() const;
+  // After cutBack, with no operation running: gives back the memory the statement grew (the
+  // table's capacity, the scratch and key arrays), as the closure gives back its table of pairs.
+  void giveBackMemory() const;
 
  private:
-  int32_t size_, temps_, setVars_;
+  int32_t size_, temps_, setVars_, capacity_;
   std::vector<NameNum> relations_;
 };
 
@@ -80,6 +83,10 @@ void ifStatement(const std::string& currentFile, int source, std::string& ending
                  TokenArray& tokens, int32_t n);
 void loopStatement(const std::string& currentFile, int source, std::string& ending,
                    TokenArray& tokens, int32_t kind);
+// An else line with words after the else ("else if c then"): reports it, naming the line, and
+// returns true. Such an else ends the branch before it like any else, but its own branch never
+// runs: the condition it was meant to have is not tested.
+bool elseWithCondition(const TokenArray& tokens, int32_t n);
 
 // ---- statements.cpp: nesting depth of running for statements.
 int32_t forStmtDepth();

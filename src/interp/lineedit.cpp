@@ -54,6 +54,7 @@ const char* const fixedWords[] = {
 };
 
 bool terminalChecked = false, terminal = false;
+bool interruptedLine = false;  // Ctrl-C came while the last line was typed
 bool started = false;
 std::string historyPath;
 bool historyWritable = false;
@@ -189,7 +190,10 @@ void completionsFor(std::string_view text, std::vector<std::string>& out) {
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+bool interruptedWhileReading() { return interruptedLine; }
+
 bool readLine(const char* prompt, std::string_view skip, std::string& line) {
+  interruptedLine = false;
   if (!atTerminal()) {
     std::cout << prompt << std::flush;
     int c = std::cin.peek();
@@ -205,7 +209,15 @@ bool readLine(const char* prompt, std::string_view skip, std::string& line) {
   for (;;) {
     std::cout.flush();
     char* raw = readline(prompt);
+    interruptedLine = interruptedLine || Interrupt::pending();
     Interrupt::clear();  // a Ctrl-C while typing is not meant for the next statement
+    if (raw == nullptr && interruptedLine) {
+      // Ctrl-C drops the line being typed (the editor gives it up as at the end of input);
+      // the caller hears of it through interruptedWhileReading.
+      std::cout << "\n" << std::flush;
+      line.clear();
+      return true;
+    }
     if (raw == nullptr) {
       std::cout << "\n" << std::flush;
       return false;

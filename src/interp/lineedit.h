@@ -19,6 +19,9 @@ bool atTerminal();
 // a stream they are passed over before the line is taken, empty lines included); false at the
 // end of the input.
 bool readLine(const char* prompt, std::string_view skip, std::string& line);
+// Whether Ctrl-C was pressed while the line that readLine last gave was typed (at a terminal).
+// A Ctrl-C that the editor answers by giving up the line yields an empty line.
+bool interruptedWhileReading();
 
 // The history kept in the file: loading keeps the last historyLines text lines of at most the
 // last historyBytesRead bytes, and passes over lines holding control characters. A file that is

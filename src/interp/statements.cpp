@@ -123,6 +123,14 @@ void skipTo(const std::string& currentFile, int source, const std::string& targe
 
 int32_t forStmtDepth() { return depth; }
 
+bool elseWithCondition(const TokenArray& tokens, int32_t n) {
+  if (n < 2 || tokens[1] != "else") return false;
+  std::cerr << "***Error. Syntax error in:";
+  for (int32_t i = 1; i <= n; ++i) std::cerr << " " << tokens[i];
+  std::cerr << ": 'else' takes no condition: write 'elsif'\n";
+  return true;
+}
+
 void ifStatement(const std::string& currentFile, int source, std::string& ending,
                  TokenArray& tokens, int32_t n) {
   TokenArray p = tokens;
@@ -153,6 +161,11 @@ void ifStatement(const std::string& currentFile, int source, std::string& ending
     if (ending == "elsif") {
       p[m] = resolveParam(p[m]);
       continue;
+    }
+    if (ending == "else" && elseWithCondition(p, m)) {
+      skipTo(currentFile, source, "end if", skipped, p, m);
+      ending = "end if";
+      return;
     }
     if (ending == "else") {
       std::string w;

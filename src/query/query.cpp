@@ -119,6 +119,7 @@ void handleQuery() {
   for (;;) {
     std::string line;
     if (!LineEdit::readLine("Query: ", " \t\n\r\f\v", line)) return;
+    if (line.empty() && LineEdit::interruptedWhileReading()) continue;  // Ctrl-C while typing
     if (line.size() > static_cast<size_t>(maxLineLength)) {
       std::cout << "***Error: Query longer than " << maxLineLength << " characters\n";
       continue;

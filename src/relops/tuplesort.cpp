@@ -157,4 +157,8 @@ bool sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& 
 }
 
 std::vector<uint64_t>& keyBuffer(int which, int32_t n) { return sized(state.buffer[which], n); }
+
+void releaseBuffers() {
+  for (auto& b : state.buffer) std::vector<uint64_t>().swap(b);
+}
 }  // namespace TupleSort

@@ -69,4 +69,6 @@ void mergeJoin(const std::vector<uint64_t>& left, int32_t m, const std::vector<u
 // Key arrays for the callers (which = 1 or 2), with at least n + 1 entries; they grow in
 // steps of 1,000,000 entries and hold nothing between two operations.
 std::vector<uint64_t>& keyBuffer(int which, int32_t n);
+// Gives back the key arrays (the callers' and the sorts' own); they are made again when asked.
+void releaseBuffers();
 }  // namespace TupleSort

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl-C during a long closure at the prompt: the statement stops, "***Interrupted" goes to
-# standard error, the prompt goes on with the fact base and variables as before; a script
-# interrupted the same way ends with status 130.
+# standard error, the memory it grew is given back, the prompt goes on with the fact base and
+# variables as before; a script interrupted the same way ends with status 130.
 # usage: interrupt.sh <kalc binary>
 set -u
 kalc=$(realpath "$1")
@@ -23,7 +23,9 @@ waitFor() {
 
 cd "$work"
 mkfifo in
-"$kalc" <in >out 2>err &
+# Under AddressSanitizer freed memory waits in a quarantine before it goes back to the system;
+# without one the memory check below holds there too. A build without the sanitizer ignores it.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0" "$kalc" <in >out 2>err &
 pid=$!
 exec 3>in
 # A cyclic random relation whose closure takes many seconds; s is a set variable made before.
@@ -36,14 +38,28 @@ waitFor out 'Welcome' || fail "no greeting"
 for _ in $(seq 200); do [ "$(grep -c 'Size of data base' out)" -ge 1 ] && break; sleep 0.1; done
 before=$(grep 'Size of data base' out | tail -1 | sed 's/^\(@> \)*//')
 [ -n "$before" ] || fail "no first dbsize"
+# Resident memory in kB. The interrupted closure must give back what it grew: it is let grow
+# by 150 MB at least, and afterwards the process may hold at most 50 MB more than before it.
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+rssBefore=$(rss)
 echo 'x := (r1 o r1)+' >&3
-sleep 1
+rssDuring=$rssBefore
+for _ in $(seq 400); do
+  rssDuring=$(rss)
+  [ "$rssDuring" -ge $((rssBefore + 150000)) ] && break
+  sleep 0.05
+done
+[ "$rssDuring" -ge $((rssBefore + 150000)) ] ||
+  fail "the closure grew only from $rssBefore to $rssDuring kB in 20 s"
 kill -INT "$pid"
 start=$(date +%s)
 waitFor err 'Interrupted' || fail "no interruption reported"
 elapsed=$(( $(date +%s) - start ))
 [ "$elapsed" -le 2 ] || fail "the interruption took $elapsed s"
 [ "$(cat err)" = "***Interrupted" ] || fail "standard error is not the one line"
+rssAfter=$(rss)
+[ "$rssAfter" -le $((rssBefore + 50000)) ] ||
+  fail "resident memory $rssBefore kB before the closure, $rssDuring during, $rssAfter after"
 echo 'dbsize' >&3
 echo 'varnames' >&3
 echo 'z := y o r1' >&3

@@ -47,6 +47,32 @@ waitScreen '@> dbsize' || fail "the history did not carry over"
 tmux send-keys -t "$session" C-u 'quit' Enter
 sleep 0.3
 
+# A line that opens a statement is continued (".. ") to its closing line, then runs as one
+# script: a false if with elsif and else, a nested loop left by exit, a for over a set.
+start
+tmux send-keys -t "$session" 'x := 2' Enter
+tmux send-keys -t "$session" 'if x > 5 then' Enter
+waitScreen '^\.\.$' || fail "no continuation prompt after an if line"
+for line in 'put "wrong: then"' 'elsif x > 1 then' 'loop' 'put "in loop"' 'exit' 'end loop' \
+  'for e in { "a", "b" }' 'e' 'end for' 'else' 'put "wrong: else"' 'end if'; do
+  tmux send-keys -t "$session" "$line" Enter
+done
+waitScreen '^### forStmtDepth: 1' || fail "the statement did not run to its end"
+[ "$(screen | grep -c '^in loop$')" -eq 1 ] || fail "the loop did not run once"
+screen | grep -q '^ *a$' && screen | grep -q '^ *b$' || fail "the for did not run per element"
+[ "$(screen | grep -c '^[^.].*wrong')" -eq 0 ] || fail "a branch ran that must not"
+screen | grep -q "ends with" && fail "the statement met the end of its one-line script"
+# Ctrl-C at the continuation prompt drops the unfinished statement; the prompt goes on.
+tmux send-keys -t "$session" 'if 1 == 1 then' Enter 'put "dropped"' Enter
+waitScreen '^\.\. put "dropped"' || fail "no continuation of the second if"
+tmux send-keys -t "$session" C-c
+waitScreen '^@>$' || fail "no prompt after Ctrl-C"
+tmux send-keys -t "$session" 'put "still here"' Enter
+waitScreen '^still here' || fail "the prompt does not go on after Ctrl-C"
+screen | grep -q '^dropped' && fail "the dropped statement ran"
+tmux send-keys -t "$session" 'quit' Enter
+sleep 0.3
+
 # A binary history file: the prompt works and leaves the file alone.
 head -c 100000 /dev/urandom >"$home/.kalc_history"
 printf 'dbsize\0' >>"$home/.kalc_history"

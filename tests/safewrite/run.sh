@@ -40,8 +40,11 @@ for w in "${writers[@]}"; do
   rm -f ./* ./.[!.]*
   printf 'old contents\n' > x
   printf '%s\n%s\nput "after"\n' "$setup" "$cmd" > t.kalc
-  # An ignored SIGXFSZ makes a write past the limit fail with EFBIG instead of ending kalc.
-  (trap '' XFSZ; ulimit -f 64; timeout 60 "$kalc" t.kalc > out 2> err)
+  # kalc ignores SIGXFSZ itself: a write past the limit fails with EFBIG instead of ending it.
+  (ulimit -f 64; timeout 60 "$kalc" t.kalc > out 2> err)
+  status=$?
+  [ "$status" -eq 0 ] || fail "$cmd on a full disk: exit status $status"
+  grep -qx after out || fail "$cmd on a full disk: the script did not go on"
   [ "$(cat x)" = "old contents" ] || fail "$cmd on a full disk: the old file changed"
   grep -qxF -- "$msg" err || fail "$cmd on a full disk: no '$msg' in: $(head -c 300 err)"
   rm -f out err t.kalc

@@ -144,6 +144,25 @@ TEST_F(FileMgrTest, CachedStringsReuseTheirRecord) {
   EXPECT_EQ(readAll(f), Lines{"put two"});
 }
 
+TEST_F(FileMgrTest, CachedLinesReuseTheirRecordWhateverTheirNumber) {
+  const std::string name = (dir / "$ statement").string();
+  // More statements than there are records, of changing lengths, under one name: each reads
+  // back as exactly its own lines, never a line of a longer one before it.
+  const std::vector<Lines> statements = {
+      {"if x then", "put a", "end if"}, {"put b"}, {}, {"loop", "exit", "end loop", "put c"},
+      {"put d", "put e"}};
+  int32_t record = 0;
+  for (int32_t round = 0; round < 3 * fileMgr::maxFiles; ++round) {
+    const Lines& lines = statements[static_cast<size_t>(round) % statements.size()];
+    fileMgr::CacheLinesAsFile(name, lines);
+    const int32_t f = fileMgr::Open(name);
+    ASSERT_GE(f, 1) << "round " << round;
+    if (record == 0) record = f;
+    EXPECT_EQ(f, record) << "round " << round << ": the closed record of that name is reused";
+    EXPECT_EQ(readAll(f), lines) << "round " << round;
+  }
+}
+
 // Opens new files until a record is refused, then checks what still works. Run in a child.
 bool fillEveryRecord(FileMgrTest& t) {
   int32_t last = 0;
