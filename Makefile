@@ -24,12 +24,12 @@ CTEST = GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --sc
         -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang bench bench-rsf \
-        bench-relops bench-tree clean build-fuzz fuzz install
+        bench-relops bench-tree clean build-fuzz fuzz install selfcheck
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_CXX)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_CXX)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
@@ -85,6 +85,13 @@ bench-relops: build
 
 bench-tree: build
 	bench/run.sh tree
+
+# kalc checks itself: kalc-extract reads the build's compilation database and
+# tests/extract/layering.kalc fails when a folder of src/ includes from a folder above it.
+selfcheck: build
+	$(BUILD)/kalc-extract --no-system -o $(BUILD)/kalc-self.rsf $(BUILD)/compile_commands.json
+	$(BUILD)/kalc --strict tests/extract/layering.kalc $(BUILD)/kalc-self.rsf \
+	  "$(notdir $(CURDIR))/src"
 
 clean:
 	rm -rf build build-asan build-clang build-clang-asan build-fuzz

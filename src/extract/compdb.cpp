@@ -428,6 +428,11 @@ std::vector<std::string> parserArgs(const std::vector<std::string>& words, const
         drop = true;
       }
     for (const char* o : alone) drop = drop || w == o;
+    // Warning options are the compiler's business: another compiler may not know them, and
+    // -Werror would turn the parser's warnings into errors.
+    if (w.size() > 2 && w[0] == '-' && w[1] == 'W' && w.compare(0, 3, "-Wl") != 0 &&
+        w.compare(0, 3, "-Wp") != 0 && w.compare(0, 3, "-Wa") != 0)
+      drop = true;
     if (!drop && !w.empty() && w[0] != '-' && normalize(w[0] == '/' ? w : directory + "/" + w) == absolute)
       drop = true;
     if (!drop) out.push_back(w);
@@ -441,6 +446,7 @@ std::vector<std::string> parserArgs(const std::vector<std::string>& words, const
   auto absolutePath = [&](const std::string& p) {
     return p.empty() || p[0] == '/' ? p : normalize(directory + "/" + p);
   };
+  out.push_back("-w");
   for (size_t i = 0; i < out.size(); ++i)
     for (const char* o : withPath) {
       const size_t n = std::strlen(o);

@@ -19,9 +19,10 @@ bool read(const std::string& path, std::vector<extract::Job>& jobs, std::string&
 bool splitCommand(const std::string& command, std::vector<std::string>& words);
 
 // The arguments the parser needs out of a compiler's command line: the compiler itself, the
-// source file (given as file, absolute or relative to the directory), -c, -o and the
-// dependency-file options are taken out; everything else stays in order, with relative paths
-// of include options (-I, -isystem, -include, ...) made absolute from the directory.
+// source file (given as file, absolute or relative to the directory), -c, -o, the
+// dependency-file options and the warning options (-W..., -Werror) are taken out and -w put
+// at the end; everything else stays in order, with relative paths of include options (-I,
+// -isystem, -include, ...) made absolute from the directory.
 std::vector<std::string> parserArgs(const std::vector<std::string>& words, const std::string& file,
                                     const std::string& directory);
 
