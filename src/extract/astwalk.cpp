@@ -576,16 +576,19 @@ void unit(void* index, const extract::Job& job, int unitNo, Shared& shared,
     return;
   }
   const unsigned count = clang_getNumDiagnostics(u.tu);
-  unsigned shown = 0;
+  unsigned errors = 0;
+  std::string shown;
   for (unsigned i = 0; i < count; ++i) {
     CXDiagnostic d = clang_getDiagnostic(u.tu, i);
-    if (clang_getDiagnosticSeverity(d) >= CXDiagnostic_Error) {
-      out.failed = true;
-      if (shown++ < shownDiagnostics)
-        out.diagnostics +=
-            take(clang_formatDiagnostic(d, clang_defaultDiagnosticDisplayOptions())) + "\n";
-    }
+    if (clang_getDiagnosticSeverity(d) >= CXDiagnostic_Error && errors++ < shownDiagnostics)
+      shown += take(clang_formatDiagnostic(d, clang_defaultDiagnosticDisplayOptions())) + "\n";
     clang_disposeDiagnostic(d);
+  }
+  if (errors > 0) {
+    out.failed = true;
+    out.diagnostics = "kalc-extract: " + job.file + ": " + std::to_string(errors) +
+                      (errors == 1 ? " error" : " errors") + "; what clang made of it is kept\n" +
+                      shown;
   }
   Context top;
   u.walk(clang_getTranslationUnitCursor(u.tu), top);

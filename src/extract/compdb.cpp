@@ -15,12 +15,13 @@
 
 namespace {
 // A JSON value, as much of it as a compilation database needs: strings, arrays and objects are
-// kept; numbers, true, false and null are checked and kept as their kind only.
+// kept (an object's values in items, their names in names); numbers, true, false and null are
+// checked and kept as their kind only.
 struct Value {
   enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
   std::string text;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<std::string> names;  // an object's member names, in step with items
   int line = 0, column = 0;
 };
 
@@ -258,8 +259,9 @@ class Json {
       if (at_ >= s_.size() || s_[at_] != ':') return fail("expected ':'");
       ++at_;
       space();
-      v.members.emplace_back(std::move(name), Value{});
-      if (!value(v.members.back().second, depth + 1)) return false;
+      v.names.push_back(std::move(name));
+      v.items.emplace_back();
+      if (!value(v.items.back(), depth + 1)) return false;
       space();
       if (at_ >= s_.size()) return fail("unexpected end of the file: '}' missing");
       if (s_[at_] == '}') {
@@ -273,8 +275,8 @@ class Json {
 };
 
 const Value* member(const Value& object, const char* name) {
-  for (const auto& [n, v] : object.members)
-    if (n == name) return &v;
+  for (size_t i = 0; i < object.names.size(); ++i)
+    if (object.names[i] == name) return &object.items[i];
   return nullptr;
 }
 
@@ -430,8 +432,8 @@ std::vector<std::string> parserArgs(const std::vector<std::string>& words, const
     for (const char* o : alone) drop = drop || w == o;
     // Warning options are the compiler's business: another compiler may not know them, and
     // -Werror would turn the parser's warnings into errors.
-    if (w.size() > 2 && w[0] == '-' && w[1] == 'W' && w.compare(0, 3, "-Wl") != 0 &&
-        w.compare(0, 3, "-Wp") != 0 && w.compare(0, 3, "-Wa") != 0)
+    if (w.size() > 2 && w[0] == '-' && w[1] == 'W' && w.compare(0, 4, "-Wl,") != 0 &&
+        w.compare(0, 4, "-Wp,") != 0 && w.compare(0, 4, "-Wa,") != 0)
       drop = true;
     if (!drop && !w.empty() && w[0] != '-' && normalize(w[0] == '/' ? w : directory + "/" + w) == absolute)
       drop = true;

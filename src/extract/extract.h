@@ -3,8 +3,9 @@
 //
 // Entities and their names
 // - Folders and files under the root are named by their path with the root's own name first:
-//   the root /home/u/proj gives "proj", "proj/src", "proj/src/a.c". Symbolic links are
-//   resolved first, so a file has one name however it was reached.
+//   the root /home/u/proj gives "proj", "proj/src", "proj/src/a.c" (--root-name gives the
+//   root another name). Symbolic links are resolved first, so a file has one name however it
+//   was reached.
 // - Everything else is named by its qualified name, namespaces and classes first, joined by
 //   "::": "main", "ns::Klass::method", "ns::Klass::field". Anonymous namespaces and inline
 //   namespaces add nothing to the name. A struct defined without a name by a typedef

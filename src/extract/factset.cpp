@@ -159,9 +159,9 @@ bool under(const std::string& path, const std::string& root) {
 }  // namespace extract
 
 namespace factSet {
-void start(const std::string& root, bool noSystem) {
+void start(const std::string& root, const std::string& rootName, bool noSystem) {
   state.root = root;
-  state.rootName = root == "/" ? "/" : baseName(root);
+  state.rootName = !rootName.empty() ? rootName : root == "/" ? "/" : baseName(root);
   state.noSystem = noSystem;
   state.ids.clear();
   state.keys.clear();

@@ -12,8 +12,9 @@ struct Counts {
   int64_t tuples = 0;    // tuples written, attributes not counted
 };
 
-// Forgets everything merged so far; root is the tree's root (absolute, normalized).
-void start(const std::string& root, bool noSystem);
+// Forgets everything merged so far; root is the tree's root (absolute, normalized), named
+// rootName in the fact base (the root folder's own name when empty).
+void start(const std::string& root, const std::string& rootName, bool noSystem);
 // Adds what one unit gave (call with a lock held when units end on several threads). An
 // entity seen several times keeps what its definition says, else its first declaration in
 // path and line order, so the result does not depend on the order of the units.

@@ -23,6 +23,7 @@
 #include "extract/compdb.h"
 #include "extract/extract.h"
 #include "extract/factset.h"
+#include "factbase/quoting.h"
 #include "factbase/safefile.h"
 #include "interp/kalcmod.h"
 
@@ -38,8 +39,12 @@ const char* const usage =
     "  --ta            TA on standard output\n"
     "  --root DIR      the root of the tree (default: the common folder of the files and of\n"
     "                  the database's directories); entities are named from its name on\n"
+    "  --root-name N   the root's name in the fact base (default: its folder's name)\n"
     "  --no-system     leave out files and entities outside the root\n"
     "  -j N            parse N files at once (default: the number of processors)\n"
+    "  --print-commands\n"
+    "                  write each file's parser arguments (shell-quoted, the file last), one\n"
+    "                  line a file, on standard output, and parse nothing (-o not needed)\n"
     "  -D NAME[=VALUE], -I DIR\n"
     "                  passed on to the parser for every file\n"
     "  --help          this text\n"
@@ -97,8 +102,8 @@ int main(int argc, char** argv) {
     std::cout << "kalc-extract version " << KalcModule::version << "\n";
     return 0;
   }
-  std::string output, rootOption, input;
-  bool noSystem = false, taOnStdout = false, haveOutput = false;
+  std::string output, rootOption, rootName, input;
+  bool noSystem = false, taOnStdout = false, haveOutput = false, printCommands = false;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::string> extra;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -119,6 +124,12 @@ int main(int argc, char** argv) {
       const std::string* v = value("--root");
       if (v == nullptr) return 1;
       rootOption = *v;
+    } else if (a == "--root-name") {
+      const std::string* v = value("--root-name");
+      if (v == nullptr) return 1;
+      if (v->empty() || v->find('/') != std::string::npos)
+        return fail("--root-name needs a name without '/': '" + *v + "'");
+      rootName = *v;
     } else if (a == "-j") {
       const std::string* v = value("-j");
       if (v == nullptr) return 1;
@@ -129,6 +140,8 @@ int main(int argc, char** argv) {
       threads = static_cast<unsigned>(n);
     } else if (a == "--no-system") {
       noSystem = true;
+    } else if (a == "--print-commands") {
+      printCommands = true;
     } else if (a == "--ta") {
       taOnStdout = true;
     } else if (a == "-D" || a == "-I") {
@@ -147,12 +160,14 @@ int main(int argc, char** argv) {
       return fail("one PATH only: '" + input + "' and '" + a + "'");
     }
   }
-  if (input.empty() || !haveOutput) {
+  if (input.empty() || (!haveOutput && !printCommands)) {
     std::cerr << usage;
     return 1;
   }
   bool ta = false;
-  if (output == "-") {
+  if (printCommands) {
+    // no output file
+  } else if (output == "-") {
     ta = taOnStdout;
   } else if (endsWith(output, ".ta")) {
     ta = true;
@@ -202,9 +217,19 @@ int main(int argc, char** argv) {
   // -I folders of the command line are relative to the working directory.
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return fail(std::string("getcwd: ") + std::strerror(errno));
-  extra.insert(extra.begin(), "cc");
-  extra = compDB::parserArgs(extra, "-", cwd);
-  for (auto& j : jobs) j.args.insert(j.args.end(), extra.begin(), extra.end());
+  if (!extra.empty()) {
+    extra.insert(extra.begin(), "cc");
+    extra = compDB::parserArgs(extra, "-", cwd);
+    for (auto& j : jobs) j.args.insert(j.args.end(), extra.begin(), extra.end());
+  }
+
+  if (printCommands) {
+    for (const auto& j : jobs) {
+      for (const auto& a : j.args) std::cout << quoting::shellQuoted(a) << ' ';
+      std::cout << quoting::shellQuoted(j.file) << '\n';
+    }
+    return std::cout.flush() ? 0 : 1;
+  }
 
   astWalk::Shared shared;
   if (!rootOption.empty()) {
@@ -221,7 +246,7 @@ int main(int argc, char** argv) {
     }
   }
   shared.noSystem = noSystem;
-  factSet::start(shared.root, noSystem);
+  factSet::start(shared.root, rootName, noSystem);
 
   // The files, parsed by the threads in turn; each unit's facts join the rest as it ends.
   std::atomic<size_t> next{0};

@@ -48,6 +48,8 @@ cases=(
   "output folder missing|-o no/such/x.rsf missing|1|no/such/x.rsf: cannot write the file"
   "unknown option|--fast -o x.rsf ok.c|1|unknown option '--fast'"
   "bad -j|-j 0 -o x.rsf ok.c|1|-j needs a number from 1 to 1024"
+  "root name with a slash|--root-name a/b -o x.rsf ok.c|1|--root-name needs a name without '/'"
+  "--help not alone|--help -o x.rsf ok.c|1|--help stands alone"
   "file in database missing|-o kept.rsf missing|2|gone.c: cannot read the file"
   "symbolic link loop|-o loop.rsf loop|2|symbolic link loop"
 )

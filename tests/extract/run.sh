@@ -89,6 +89,14 @@ printf '%s\t%s\t%s\n' \
   contain plain/$'\xe9t\xe9.c' latin include plain/a.c plain/inc/defs.h | sorted > want-plain
 sorted plain.rsf | diff -u --label expected --label actual want-plain - ||
   fail "source folder: the fact base differs"
+# --root-name names the root in place of its folder.
+"$ex" -D WIDE --root-name top -o top.rsf plain 2> /dev/null
+sed 's/plain/top/g' want-plain | sorted | diff -u --label expected --label actual - <(sorted top.rsf) ||
+  fail "--root-name: the fact base differs"
+
+# --help and --version stand alone.
+"$ex" --help | grep -q '^usage: kalc-extract \[options\] -o OUT PATH$' || fail "--help"
+[ "$("$ex" --version)" = "kalc-extract version 95" ] || fail "--version"
 
 if [ "$failed" -gt 0 ]; then
   echo "extract: $failed failed"
