@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -133,6 +134,10 @@ struct Unit {
   extract::UnitFacts& out;
   std::unordered_map<CXFile, FileInfo> files;
   std::unordered_set<std::string> described;
+  // The definitions of functions walked, by file and first offset: (last offset, key). A macro
+  // expansion inside one is a use of the macro by that function.
+  std::map<std::pair<CXFile, unsigned>, std::pair<unsigned, std::string>> bodies;
+  std::vector<CXCursor> expansions;
   // Functions named as the callee of a call being walked: their reference inside the call is
   // the call itself, not a use of their address.
   std::vector<std::string> callees;
@@ -243,9 +248,9 @@ struct Unit {
     c = templateOf(c);
     CXCursorKind k = clang_getCursorKind(c);
     if (!(isFunction(k) || isTypeDecl(k) || k == CXCursor_VarDecl || k == CXCursor_FieldDecl ||
-          k == CXCursor_Namespace))
+          k == CXCursor_Namespace || k == CXCursor_MacroDefinition))
       return "";
-    if (local(c)) return "";
+    if (k != CXCursor_MacroDefinition && local(c)) return "";
     const std::string usr = take(clang_getCursorUSR(c));
     if (usr.empty()) return "";
     std::string key = "u:" + usr;
@@ -326,6 +331,13 @@ struct Unit {
         e.type = Type::Namespace;
         e.kind = "namespace";
         break;
+      case CXCursor_MacroDefinition:
+        // A macro's name is its own in every file: two files defining one name are told apart
+        // by their file, as static functions are.
+        e.type = Type::Macro;
+        e.internal = true;
+        e.kind = clang_Cursor_isMacroFunctionLike(c) ? "function-like macro" : "macro";
+        break;
       default:
         e.type = Type::Typedef;
         e.kind = "typedef";
@@ -338,7 +350,7 @@ struct Unit {
       const CXCursor def = clang_getCursorDefinition(c);
       if (!clang_Cursor_isNull(def)) at = def;
     }
-    e.definition = clang_isCursorDefinition(at) != 0;
+    e.definition = clang_isCursorDefinition(at) != 0 || k == CXCursor_MacroDefinition;
     // "int counter;" at file level defines the variable unless another definition turns up.
     e.tentative = !e.definition && k == CXCursor_VarDecl &&
                   clang_Cursor_hasVarDeclExternalStorage(at) == 0;
@@ -459,6 +471,14 @@ struct Unit {
       if (ctx.inFunction) return CXChildVisit_Continue;
       Context inner{entity(c, true), classesAround(c), false, true};
       if (inner.container.empty()) return CXChildVisit_Continue;
+      if (shared.macros && clang_isCursorDefinition(c)) {
+        const CXSourceRange r = clang_getCursorExtent(c);
+        CXFile f = nullptr, g = nullptr;
+        unsigned first = 0, last = 0;
+        clang_getExpansionLocation(clang_getRangeStart(r), &f, nullptr, nullptr, &first);
+        clang_getExpansionLocation(clang_getRangeEnd(r), &g, nullptr, nullptr, &last);
+        if (f != nullptr && f == g) bodies[{f, first}] = {last, inner.container};
+      }
       walk(c, inner);
       return CXChildVisit_Continue;
     }
@@ -486,6 +506,13 @@ struct Unit {
       return CXChildVisit_Continue;
     }
     switch (k) {
+      case CXCursor_MacroDefinition:
+        if (shared.macros && !clang_Cursor_isMacroBuiltin(c)) entity(c, true);
+        return CXChildVisit_Continue;
+      case CXCursor_MacroExpansion:
+        // Expansions may come before the definitions around them: taken after the walk.
+        if (shared.macros) expansions.push_back(c);
+        return CXChildVisit_Continue;
       case CXCursor_CXXBaseSpecifier:
         bases(c, ctx);
         return CXChildVisit_Continue;
@@ -508,6 +535,20 @@ struct Unit {
         // Namespace level holds nothing else with facts (macros, inclusion records).
         return ctx.top ? CXChildVisit_Continue : CXChildVisit_Recurse;
     }
+  }
+
+  // A macro expanded inside a function's definition: the function uses the macro.
+  void expansion(CXCursor c) {
+    CXFile f = nullptr;
+    unsigned offset = 0;
+    clang_getExpansionLocation(clang_getCursorLocation(c), &f, nullptr, nullptr, &offset);
+    auto it = bodies.upper_bound({f, offset});
+    if (it == bodies.begin()) return;
+    --it;
+    if (it->first.first != f || offset > it->second.first) return;
+    const CXCursor def = clang_getCursorReferenced(c);
+    if (clang_Cursor_isNull(def) || clang_Cursor_isMacroBuiltin(def)) return;
+    fact(extract::relUses, it->second.second, entity(def, false));
   }
 
   // The written name of an #include: the text between the quotes or angle brackets at loc.
@@ -568,7 +609,10 @@ void unit(void* index, const extract::Job& job, int unitNo, Shared& shared,
   Unit u(job, unitNo, shared, out);
   const CXErrorCode code = clang_parseTranslationUnit2(
       static_cast<CXIndex>(index), job.file.c_str(), argv.data(), static_cast<int>(argv.size()),
-      nullptr, 0, CXTranslationUnit_KeepGoing, &u.tu);
+      nullptr, 0,
+      CXTranslationUnit_KeepGoing |
+          (shared.macros ? CXTranslationUnit_DetailedPreprocessingRecord : 0),
+      &u.tu);
   if (code != CXError_Success || u.tu == nullptr) {
     out.failed = true;
     out.diagnostics = job.file + ": clang could not parse the file (libclang error " +
@@ -593,6 +637,7 @@ void unit(void* index, const extract::Job& job, int unitNo, Shared& shared,
   Context top;
   u.walk(clang_getTranslationUnitCursor(u.tu), top);
   u.includes();
+  for (const CXCursor& e : u.expansions) u.expansion(e);
   clang_disposeTranslationUnit(u.tu);
 }
 }  // namespace astWalk

@@ -13,6 +13,7 @@ namespace astWalk {
 struct Shared {
   std::string root;  // absolute, normalized, symbolic links resolved
   bool noSystem = false;
+  bool macros = false;  // also macro definitions, and the functions that expand them
   std::mutex lock;
   std::unordered_map<std::string, int> owner;  // absolute path -> unit number
 };

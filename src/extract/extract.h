@@ -14,8 +14,8 @@
 //   by clang's USR, never by their text.
 // - Where a name would denote two entities it is made unique, in this order, each step only
 //   among the entities that still share a name:
-//   1. a function or variable of internal linkage (static, or in an anonymous namespace) gets
-//      its file in front, with a colon: "proj/src/a.c:helper";
+//   1. a function or variable of internal linkage (static, or in an anonymous namespace), and
+//      a macro (--macros), gets its file in front, with a colon: "proj/src/a.c:helper";
 //   2. functions and methods get their parameter types: "f(int)", "f(double)",
 //      "ns::K::get() const";
 //   3. a struct, union or enum sharing its name with something else (a typedef, a function)
@@ -45,7 +45,8 @@
 //   of that variable or field. In TA the edge carries the attribute dispatch=virtual or
 //   dispatch=pointer. Calls through local pointers or parameters are left out.
 // - uses X V: X reads or writes V, a global variable or a static member; or X takes the address
-//   of function V without calling it (an initializer or argument naming it).
+//   of function V without calling it (an initializer or argument naming it); or, with --macros,
+//   the definition of function X expands macro V.
 // - references X T: X (a function, method, type or variable) names type T (a struct, class,
 //   union, enum, typedef or class template) in its declaration or body; a member's references
 //   to the classes that contain it are left out.

@@ -41,6 +41,7 @@ const char* const usage =
     "                  the database's directories); entities are named from its name on\n"
     "  --root-name N   the root's name in the fact base (default: its folder's name)\n"
     "  --no-system     leave out files and entities outside the root\n"
+    "  --macros        also macros: their definitions, and uses by the functions expanding them\n"
     "  -j N            parse N files at once (default: the number of processors)\n"
     "  --print-commands\n"
     "                  write each file's parser arguments (shell-quoted, the file last), one\n"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string output, rootOption, rootName, input;
-  bool noSystem = false, taOnStdout = false, haveOutput = false, printCommands = false;
+  bool noSystem = false, macros = false, taOnStdout = false, haveOutput = false, printCommands = false;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::string> extra;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
       threads = static_cast<unsigned>(n);
     } else if (a == "--no-system") {
       noSystem = true;
+    } else if (a == "--macros") {
+      macros = true;
     } else if (a == "--print-commands") {
       printCommands = true;
     } else if (a == "--ta") {
@@ -246,6 +249,7 @@ int main(int argc, char** argv) {
     }
   }
   shared.noSystem = noSystem;
+  shared.macros = macros;
   factSet::start(shared.root, rootName, noSystem);
 
   // The files, parsed by the threads in turn; each unit's facts join the rest as it ends.
@@ -253,8 +257,11 @@ int main(int argc, char** argv) {
   std::mutex merging;
   std::vector<std::string> diagnostics(jobs.size());
   std::atomic<int> failed{0};
-  auto work = [&] {
-    CXIndex index = clang_createIndex(0, 0);
+  threads = std::min<unsigned>(threads, static_cast<unsigned>(jobs.size()));
+  // One parser index a thread, all made here before any thread starts.
+  std::vector<CXIndex> indexes;
+  for (unsigned t = 0; t < threads; ++t) indexes.push_back(clang_createIndex(0, 0));
+  auto work = [&](CXIndex index) {
     for (size_t i; (i = next++) < jobs.size();) {
       extract::UnitFacts unit;
       astWalk::unit(index, jobs[i], static_cast<int>(i), shared, unit);
@@ -265,13 +272,12 @@ int main(int argc, char** argv) {
       std::lock_guard<std::mutex> hold(merging);
       factSet::add(unit);
     }
-    clang_disposeIndex(index);
   };
-  threads = std::min<unsigned>(threads, static_cast<unsigned>(jobs.size()));
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, indexes[t]);
+  work(indexes[0]);
   for (auto& t : pool) t.join();
+  for (CXIndex index : indexes) clang_disposeIndex(index);
   for (const auto& d : diagnostics) std::cerr << d;
 
   factSet::Counts counts;

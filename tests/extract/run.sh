@@ -64,6 +64,17 @@ grep -vE $'\t(printf|stdio\\.h|cstdio)$' "$here/expected.rsf" | sorted > want-no
 sorted nosys.rsf | diff -u --label expected --label actual want-nosys - ||
   fail "--no-system leaves other tuples"
 
+# --macros: the macros defined in the tree and the functions that expand them (NAME comes from
+# the command line, outside the tree).
+"$ex" --macros -o macros.rsf proj 2> /dev/null
+{
+  cat "$here/expected.rsf"
+  printf '%s\t%s\t%s\n' '$INSTANCE' SHOW Macro '$INSTANCE' UTIL_H Macro \
+    contain proj/src/c/two.c SHOW contain proj/src/c/util.h UTIL_H uses two SHOW uses name NAME
+} | sorted > want-macros
+sorted macros.rsf | diff -u --label expected --label actual want-macros - ||
+  fail "--macros: the fact base differs"
+
 # Standard output, and TA there with --ta.
 "$ex" -o - proj 2> /dev/null | cmp -s - out.rsf || fail "-o - differs from the RSF file"
 "$ex" --ta -o - proj 2> /dev/null | cmp -s - out.ta || fail "--ta -o - differs from the TA file"
