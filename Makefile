@@ -93,6 +93,8 @@ bench-extract: build
 # kalc checks itself: kalc-extract reads the build's compilation database and
 # tests/extract/layering.kalc fails when a folder of src/ includes from a folder above it.
 selfcheck: build
+	@[ -x $(BUILD)/kalc-extract ] || \
+	  { echo "make selfcheck needs kalc-extract, built where libclang is (libclang-dev)"; exit 1; }
 	$(BUILD)/kalc-extract --no-system --root-name kalc -o $(BUILD)/kalc-self.rsf \
 	  $(BUILD)/compile_commands.json
 	$(BUILD)/kalc --strict tests/extract/layering.kalc $(BUILD)/kalc-self.rsf kalc/src

@@ -421,7 +421,13 @@ std::vector<std::string> parserArgs(const std::vector<std::string>& words, const
   // Options followed by a value that only concern the compiler's outputs.
   static const char* const withValue[] = {"-o", "-MF", "-MT", "-MQ"};
   static const char* const alone[] = {"-c", "-M", "-MM", "-MD", "-MMD", "-MP", "-MG"};
-  for (size_t i = 1; i < words.size(); ++i) {
+  // A compiler launcher (ccache gcc ...) goes with the compiler.
+  size_t first = 1;
+  for (const char* launcher : {"ccache", "sccache", "distcc", "icecc"})
+    if (!words.empty() && words.size() > 1 &&
+        (words[0] == launcher || endsWith(words[0], (std::string("/") + launcher).c_str())))
+      first = 2;
+  for (size_t i = first; i < words.size(); ++i) {
     const std::string& w = words[i];
     bool drop = w.size() > 2 && w.compare(0, 2, "-o") == 0;  // -ofile
     for (const char* o : withValue)

@@ -18,7 +18,8 @@ bool read(const std::string& path, std::vector<extract::Job>& jobs, std::string&
 // expansions). False when a quote is left open.
 bool splitCommand(const std::string& command, std::vector<std::string>& words);
 
-// The arguments the parser needs out of a compiler's command line: the compiler itself, the
+// The arguments the parser needs out of a compiler's command line: the compiler itself (with a
+// launcher such as ccache before it), the
 // source file (given as file, absolute or relative to the directory), -c, -o, the
 // dependency-file options and the warning options (-W..., -Werror) are taken out and -w put
 // at the end; everything else stays in order, with relative paths of include options (-I,

@@ -63,6 +63,8 @@ TEST(ParserArgs, KeepsWhatTheParserNeeds) {
        {"-I/p/inc", "-I", "/lib", "-isystem", "/p/sys", "-include", "/p/cfg.h", "-I/abs", "-w"}},
       {"another file of the same name elsewhere stays", {"cc", "x/a.c", "a.c"}, "a.c",
        {"x/a.c", "-w"}},
+      {"a launcher goes with the compiler", {"/usr/bin/ccache", "g++", "-O2", "a.c"}, "a.c",
+       {"-O2", "-w"}},
   };
   for (const Case& c : cases) EXPECT_EQ(compDB::parserArgs(c.words, c.file, "/p"), c.want) << c.what;
 }
