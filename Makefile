@@ -24,12 +24,12 @@ endif
 CTEST = GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang build-tsan test-tsan \
-        bench bench-rsf bench-relops bench-tree clean build-fuzz fuzz install
+        bench bench-rsf bench-relops bench-tree bench-extract clean build-fuzz fuzz install selfcheck
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_CXX)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_CXX)
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
@@ -87,7 +87,7 @@ build-fuzz:
 fuzz: build-fuzz
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# bench runs both sections; bench-rsf and bench-relops one each.
+# bench runs every section; bench-rsf, bench-relops, bench-tree and bench-extract one each.
 bench: build
 	bench/run.sh
 
@@ -99,6 +99,19 @@ bench-relops: build
 
 bench-tree: build
 	bench/run.sh tree
+
+# kalc-extract against clang -fsyntax-only; EXTRACT_TREE=folder for another tree than kalc's.
+bench-extract: build
+	EXTRACT_TREE="$(EXTRACT_TREE)" bench/run.sh extract
+
+# kalc checks itself: kalc-extract reads the build's compilation database and
+# tests/extract/layering.kalc fails when a folder of src/ includes from a folder above it.
+selfcheck: build
+	@[ -x $(BUILD)/kalc-extract ] || \
+	  { echo "make selfcheck needs kalc-extract, built where libclang is (libclang-dev)"; exit 1; }
+	$(BUILD)/kalc-extract --no-system --root-name kalc -o $(BUILD)/kalc-self.rsf \
+	  $(BUILD)/compile_commands.json
+	$(BUILD)/kalc --strict tests/extract/layering.kalc $(BUILD)/kalc-self.rsf kalc/src
 
 clean:
 	rm -rf build build-asan build-clang build-clang-asan build-clang-tsan build-fuzz

@@ -93,14 +93,7 @@ void putQuoted(std::string_view s) {
   TAOutput::outputChar('"');
 }
 
-bool quoted(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() >= 2 && text[0] == '/' && text[1] == '/') return true;
-  const auto& table = state.needsQuote;
-  for (const char c : text)
-    if (table[static_cast<unsigned char>(c)]) return true;
-  return false;
-}
+bool quoted(std::string_view text) { return quoting::needsQuotes(text); }
 
 void writeRSF(NameNum only) {
   const auto& rel = Globals::DBRel();
