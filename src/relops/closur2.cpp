@@ -130,6 +130,28 @@ std::vector<uint64_t> distinctPairs(NameNum relation) {
   return all;
 }
 
+// Whether the search's bit sets for R, three of a word for every 64 sources on every node, fit
+// into the memory allowed; found before any other work, as the rounds take over otherwise.
+bool fitsBitSets(NameNum relation) {
+  auto& marks = Globals::nameTemp1();
+  const int32_t names = nameTab::nameCount();
+  std::fill(marks.begin(), marks.begin() + names + 1, 0);
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  for (int32_t i = 1, size = Globals::DBSize(); i <= size; ++i)
+    if (rel[i] == relation) {
+      marks[src[i]] |= 2;
+      marks[trg[i]] |= 1;
+    }
+  size_t nodes = 0, sources = 0;
+  for (NameNum a = 1; a <= names; ++a) {
+    nodes += marks[a] != 0;
+    sources += marks[a] >> 1;
+  }
+  return 3 * 8 * nodes * ((sources + 63) / 64) <= wholeBudget;
+}
+
 // R over node numbers 0 .. n - 1 given in increasing name order.
 struct Graph {
   std::vector<NameNum> name;        // node -> name number
@@ -450,11 +472,11 @@ class Search {
 int64_t closure(NameNum result, NameNum relation, bool noLoops) {
   for (const char* working : {"S ", "U ", "P "}) nameTab::nameNum(working);
   Busy::Scope busy("closure");
+  if (!fitsBitSets(relation)) return -1;
   const std::vector<uint64_t> level1 = distinctPairs(relation);
   if (level1.empty()) return 0;
   const Graph g = buildGraph(level1);
   const size_t words = (static_cast<size_t>(g.sources()) + 63) / 64;
-  if (3 * 8 * static_cast<size_t>(g.nodes()) * words > wholeBudget) return -1;
   const PairCount count = countPairs(g, words);
   const int64_t total = count.pairs - (noLoops ? count.loops : 0);
   const int64_t base = Globals::DBSize();
