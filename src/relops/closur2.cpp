@@ -417,10 +417,13 @@ class Search {
     const uint64_t* front = front_.row(y);
     const int32_t e0 = g_.first[y], e1 = g_.first[y + 1];
     links_.clear();
+    words_.clear();
+    for (int32_t w = frontLo_[y]; w <= frontHi_[y]; ++w)
+      if (front[w] != 0) words_.push_back(w);
     for (int32_t e = e0; e < e1; ++e) {
       const int32_t z = g_.to[e];
       uint64_t* seen = seen_.row(z);
-      for (int32_t w = frontLo_[y]; w <= frontHi_[y]; ++w) {
+      for (const int32_t w : words_) {
         uint64_t c = front[w] & ~seen[w];
         if (c == 0) continue;
         seen[w] |= c;
@@ -460,6 +463,7 @@ class Search {
   std::vector<int32_t> bySource_;   // the last length's sources, grouped by node
   std::vector<int32_t> head_;       // per source: its first claim of the node at hand
   std::vector<Link> links_;
+  std::vector<int32_t> words_;  // the words of y's frontier that hold bits
 };
 
 [[noreturn]] void inconsistent() {
