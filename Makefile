@@ -73,9 +73,10 @@ build-fuzz:
 fuzz: build-fuzz
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# bench runs both sections; bench-rsf and bench-relops one each.
+# bench runs every section (the closures of real fact bases when FACTS names their folder:
+# make bench FACTS=../shared/data/facts); bench-rsf and bench-relops one each.
 bench: build
-	bench/run.sh
+	BENCH_FACTS=$(FACTS) bench/run.sh
 
 bench-rsf: build
 	bench/run.sh rsf

@@ -22,16 +22,23 @@
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
-# Usage: bench/run.sh [rsf] [relops]: the sections to run, by default both. relops is
-# bench/relops.sh, relational statements through the language against the same peers; its own
-# BENCH_* variables are described at its top.
+# Usage: bench/run.sh [rsf] [relops] [tree] [closure]: the sections to run, by default all. relops
+# is bench/relops.sh, relational statements through the language against the same peers; its
+# own BENCH_* variables are described at its top. closure is bench/closure.sh on the real fact
+# bases of the folder BENCH_FACTS (make bench FACTS=dir), skipped when none is given.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-sections=" ${*:-rsf relops tree} "
+sections=" ${*:-rsf relops tree closure} "
 for s in $sections; do
-  case $s in rsf | relops | tree) ;; *) echo "usage: bench/run.sh [rsf] [relops] [tree]" >&2; exit 2 ;; esac
+  case $s in rsf | relops | tree | closure) ;;
+    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [closure]" >&2; exit 2 ;; esac
 done
+if [[ $sections == *" closure "* ]]; then
+  "$(dirname "$0")/closure.sh" "${BENCH_FACTS:-}"
+  sections=${sections/ closure / }
+  [[ $sections =~ [a-z] ]] || exit 0
+fi
 # tree: showtree, puttoc and putdb of a generated 1M-tuple contain tree (fan-out 10) in one
 # process, medians of BENCH_RUNS (default 5) rounds.
 if [[ $sections == *" tree "* ]]; then
