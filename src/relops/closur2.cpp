@@ -2,12 +2,13 @@
 // straight into the tuple table in their final order.
 //
 // The order. R+ lists R's distinct pairs first, each where its last copy stands in the table;
-// then the pairs of path length 2, 3, ... (a pair's length is that of its shortest path); within
-// one length d the pairs (x, z) go by (y, x, z), where y is the greatest node that ends a path
-// of d - 1 steps from x and has the step y -> z in R. Names compare by number. That is the order
-// of the iteration round by round (closround.cpp): there the pairs of length d come out of
-// joining those of length d - 1, by target, with R, by source, and a pair found several times
-// keeps the place of its last copy, the one of its greatest y.
+// then the pairs of path length 2, 3, ... (a pair's length is that of its shortest path). Within
+// one length d a pair (x, z) goes by its y, the greatest node that x reaches in d - 1 steps with
+// the step y -> z in R (names compare by number); pairs of the same y go in the order of the
+// pairs (x, y) in length d - 1, and those of the same x too in the order of the pairs (y, z) in
+// length 1. That is the order of the iteration round by round (closround.cpp), where length d
+// comes out of joining length d - 1, sorted stably by target, with R, sorted stably by source,
+// and a pair found several times keeps the place of its last copy, the one of its greatest y.
 //
 // The algorithm. R's distinct pairs become a graph over node numbers given in name order, each
 // node's out-edges in the order of R's pairs. A breadth-first search runs from every source at
@@ -25,16 +26,19 @@
 // order, and all its nodes are reached by those, and by its own sources when it holds a cycle.
 //
 // Cost, for n nodes, m edges, s sources, P pairs in the result and W = ceil(s / 64) words: the
-// search costs, summed over its steps, the out-edges of the frontier's nodes times the words
-// their frontier spans, plus O(P) to claim, write, turn round and group the pairs; the count
-// O(n + m) and at most m W words. A deep, narrow graph (a chain) spans one word a node.
+// search costs, summed over its steps, W for each frontier node and its out-edges times the
+// words of its frontier that hold bits, plus O(P) to claim, write, turn round and group the
+// pairs; the count O(n + m) and at most m W words. A deep, narrow graph (a chain) has one word
+// with bits a node. The words are read at random: a graph of many thousand sources runs at the
+// speed of its cache misses.
 // Memory: the result's 12 bytes a pair in the table, whose room is reserved once (it never
 // moves); bit sets of 24 n W bytes; 8 bytes for each pair of the two longest consecutive
 // lengths; O(n + m) for the graph. Nothing counts as written before the end: Ctrl-C, or memory
 // running out, leaves the table as it was.
 // When the bit sets would take more than 256 MB (many sources and many nodes: a large sparse
-// graph), the closure is computed round by round instead (closround.cpp), which costs the pairs
-// each round finds again and about 65 bytes a pair, but little beyond the result there.
+// graph), the closure is computed round by round instead (closround.cpp): each round produces
+// its candidates in the table and drops those found before, about 65 bytes a pair at the peak,
+// which on a sparse graph is little more work than its result.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
