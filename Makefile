@@ -87,9 +87,11 @@ build-fuzz:
 fuzz: build-fuzz
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# bench runs every section; bench-rsf, bench-relops, bench-tree and bench-extract one each.
+# bench runs every section (the closures of real fact bases when FACTS names their folder:
+# make bench FACTS=../shared/data/facts); bench-rsf, bench-relops, bench-tree and bench-extract
+# one each.
 bench: build
-	bench/run.sh
+	BENCH_FACTS=$(FACTS) bench/run.sh
 
 bench-rsf: build
 	bench/run.sh rsf

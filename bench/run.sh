@@ -22,22 +22,28 @@
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
-# Usage: bench/run.sh [rsf] [relops] [tree] [extract]: the sections to run, by default all. relops is
-# bench/relops.sh, relational statements through the language against the same peers; its own
-# BENCH_* variables are described at its top.
+# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure]: the sections to run, by default
+# all. relops is bench/relops.sh, relational statements through the language against the same
+# peers; its own BENCH_* variables are described at its top. closure is bench/closure.sh on the
+# real fact bases of the folder BENCH_FACTS (make bench FACTS=dir), skipped when none is given.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-sections=" ${*:-rsf relops tree extract} "
+sections=" ${*:-rsf relops tree extract closure} "
 for s in $sections; do
-  case $s in rsf | relops | tree | extract) ;;
-    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract]" >&2; exit 2 ;; esac
+  case $s in rsf | relops | tree | extract | closure) ;;
+    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure]" >&2; exit 2 ;; esac
 done
 # extract: kalc-extract against clang -fsyntax-only (bench/extract.sh), over kalc's own
 # compilation database or the tree in EXTRACT_TREE.
 if [[ $sections == *" extract "* ]]; then
   "$(dirname "$0")/extract.sh" ${EXTRACT_TREE:+"$EXTRACT_TREE"}
   sections=${sections/ extract / }
+  [[ $sections =~ [a-z] ]] || exit 0
+fi
+if [[ $sections == *" closure "* ]]; then
+  "$(dirname "$0")/closure.sh" "${BENCH_FACTS:-}"
+  sections=${sections/ closure / }
   [[ $sections =~ [a-z] ]] || exit 0
 fi
 # tree: showtree, puttoc and putdb of a generated 1M-tuple contain tree (fan-out 10) in one

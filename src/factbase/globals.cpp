@@ -176,6 +176,22 @@ void truncateDB(int32_t size) {
   state.DBSize = std::min(size, state.DBSize);
 }
 
+Tail openTail(int64_t n) {
+  const int64_t size = state.DBSize;
+  if (n < 0 || n > int64_t{INT32_MAX} - DBGrowth - size) outOfMemory(tuplesMessage);
+  const int32_t want = static_cast<int32_t>(size + n);
+  if (want > state.DBMax) {
+    reserveTuples(DBMaxFor(want));
+    while (state.DBMax < want) increaseDB();
+  }
+  return {state.DBRel.data(), state.DBSrc.data(), state.DBTrg.data()};
+}
+
+void commitTail(NameNum rel, int32_t n) {
+  state.DBSize += n;
+  state.relCount[rel] += n;
+}
+
 void clearTuples() {
   if (cleared.keeping && !cleared.held && state.DBSize > 0) {
     // Fresh arrays of the same capacity take the table's place (so growth reports come at the
@@ -278,6 +294,11 @@ std::vector<int32_t>& DBSortTemp1() {
 }
 std::vector<int32_t>& DBSortTemp2() {
   return scratch(state.DBSortTemp2, dbEntries(), tuplesMessage);
+}
+void releaseScratch() {
+  for (auto* v : {&state.DBOpTemp1, &state.DBOpTemp2, &state.DBOpTemp3, &state.DBSortTemp1,
+                  &state.DBSortTemp2})
+    std::vector<int32_t>().swap(*v);
 }
 std::vector<int32_t>& nameTemp1() { return scratch(state.nameTemp1, nameEntries(), workMessage); }
 std::vector<int32_t>& nameTemp2() { return scratch(state.nameTemp2, nameEntries(), workMessage); }

@@ -67,6 +67,20 @@ template <class Keep>
 int32_t compactTuples(int32_t from, Keep keep);
 // Truncate: drops the tuples after position size (0 <= size <= DBSize).
 void truncateDB(int32_t size);
+// A tail written in place: room for n more tuples (the table grows as appends would grow it,
+// first reserving the room so that the steps never move it), and the arrays to write positions
+// DBSize + 1 .. DBSize + n with. They count for nothing until commitTail, so work stopped half
+// way (Ctrl-C) leaves the table as it was. Nothing else may change the table meanwhile.
+// n at most INT32_MAX - 1,000,000 - DBSize; a larger tail ends the program like a table that
+// cannot grow.
+struct Tail {
+  NameNum* rel;
+  NameNum* src;
+  NameNum* trg;
+};
+Tail openTail(int64_t n);
+// The tuples DBSize + 1 .. DBSize + n, every one of relation rel, join the table.
+void commitTail(NameNum rel, int32_t n);
 // Clear: the table becomes empty (names stay interned).
 void clearTuples();
 // Undo of a clear. While on (a prompt line runs), the first clear of a table that holds tuples
@@ -88,6 +102,9 @@ std::vector<int32_t>& DBOpTemp2();
 std::vector<int32_t>& DBOpTemp3();
 std::vector<int32_t>& DBSortTemp1();
 std::vector<int32_t>& DBSortTemp2();
+// Gives the five back: an operation about to grow the table by much more than its scratch needs
+// spares their growth (each is asked for afresh, at the size of the day, when next used).
+void releaseScratch();
 
 // Name-sized work arrays, maxNames + 1 entries each (indexed by name number).
 std::vector<int32_t>& nameTemp1();

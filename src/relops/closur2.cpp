@@ -1,236 +1,528 @@
-// relops/closur2.cpp: transitive closure by semi-naive iteration held in the tuple table itself,
-// and the reflexive-transitive closure on top of it.
+// relops/closur2.cpp: transitive closure (R+) and reflexive-transitive closure (R*), written
+// straight into the tuple table in their final order.
 //
-// During the computation the table holds, after the tuples that were there before the call:
-// the closure so far (relation "S "), the pairs first found in the last iteration (the delta,
-// "U ") and, within an iteration, the candidates the delta joined with R produced ("P ").
-// Only the delta is joined with R; candidates already in the closure are produced and then
-// thrown away with the other working tuples. Whether a pair is in the closure is looked up in
-// a table of pairs by value, so an iteration costs its delta and its candidates, never the
-// size of the closure so far: a long chain stays linear in its result.
+// The order. R+ lists R's distinct pairs first, each where its last copy stands in the table;
+// then the pairs of path length 2, 3, ... (a pair's length is that of its shortest path). Within
+// one length d a pair (x, z) goes by its y, the greatest node that x reaches in d - 1 steps with
+// the step y -> z in R (names compare by number); pairs of the same y go in the order of the
+// pairs (x, y) in length d - 1, and those of the same x too in the order of the pairs (y, z) in
+// length 1. That is the order of the iteration round by round (closround.cpp), where length d
+// comes out of joining length d - 1, sorted stably by target, with R, sorted stably by source,
+// and a pair found several times keeps the place of its last copy, the one of its greatest y.
+//
+// The algorithm. R's distinct pairs become a graph over node numbers given in name order, each
+// node's out-edges in the order of R's pairs. A breadth-first search runs from every source at
+// once (a source is a node with out-edges; its bit is its rank among them): each node holds bit
+// sets over the sources, of those that reached it so far (seen), of those that reach it in
+// exactly d - 1 steps (the frontier) and of those that reach it first in d steps (the next
+// frontier). A step takes the frontier's nodes y in decreasing order and, along each edge
+// y -> z, gives z the bits of y's frontier that z has not seen: so every new pair is claimed by
+// its y. y's claims are written at once in exactly the reverse of their order (its sources in
+// the reverse order of the pairs (x, y) of the last length, each with its targets in the
+// reverse order of R's pairs), and the step's pairs are turned round when it ends. The number
+// of pairs, which sizes the table once before the first pair, comes from the strongly connected
+// components of the graph (an iterative Tarjan search, linear in the graph): each component's
+// set of the sources that reach it is propagated along the condensed graph in topological
+// order, and all its nodes are reached by those, and by its own sources when it holds a cycle.
+//
+// Cost, for n nodes, m edges, s sources, P pairs in the result and W = ceil(s / 64) words: the
+// search costs, summed over its steps, W for each frontier node and its out-edges times the
+// words of its frontier that hold bits, plus O(P) to claim, write, turn round and group the
+// pairs; the count O(n + m) and at most m W words. A deep, narrow graph (a chain) has one word
+// with bits a node. The words are read at random: a graph of many thousand sources runs at the
+// speed of its cache misses.
+// Memory: the result's 12 bytes a pair in the table, whose room is reserved once (it never
+// moves); bit sets of 24 n W bytes; 8 bytes for each pair of the two longest consecutive
+// lengths; O(n + m) for the graph. Nothing counts as written before the end: Ctrl-C, or memory
+// running out, leaves the table as it was.
+// When the bit sets would take more than 256 MB (many sources and many nodes: a large sparse
+// graph), the closure is computed round by round instead (closround.cpp): each round produces
+// its candidates in the table and drops those found before, about 65 bytes a pair at the peak,
+// which on a sparse graph is little more work than its result.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <new>
+#include <vector>
 
 #include "factbase/busy.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
 #include "relops/relops.h"
-#include "relops/tuplesort.h"
 
 namespace {
-// Every pair found so far (the closure and the delta), by value, in an open-addressing table.
-// A key holds two name numbers, each at least 1, so no key is 0, the empty slot.
-struct {
-  std::vector<uint64_t> slots, spare;  // kept between calls while small (releasePairs)
-  uint64_t capacity = 0;               // a power of two; slots[0 .. capacity - 1] are in use
-  int logCapacity = 0;
-  uint64_t used = 0;
-  // The pairs chosen as the next delta, in the order chosen (from the end of the table), and
-  // their count; kept to check the delta against when it joins the closure.
-  std::vector<uint64_t> chosen;
-  int32_t chosenCount = 0;
-} pairs;
+const char* const memoryMessage = "***Error: Kalc can't allocate memory for the transitive closure";
+// The most the bit sets of a search may take.
+constexpr size_t wholeBudget = size_t{256} << 20;
 
-inline uint64_t slotOf(uint64_t key) {
-  return (key * 0x9E37'79B9'7F4A'7C15ull) >> (64 - pairs.logCapacity);
-}
-
-// The slot holding key, or the empty slot where it belongs.
-inline uint64_t findSlot(uint64_t key) {
-  uint64_t i = slotOf(key);
-  while (pairs.slots[i] != 0 && pairs.slots[i] != key) i = (i + 1) & (pairs.capacity - 1);
-  return i;
-}
-
-// Makes slots[0 .. capacity - 1] an empty table of at least the given capacity.
-void sizePairs(uint64_t capacity) {
-  int log = 10;
-  while ((uint64_t{1} << log) < capacity) ++log;
-  pairs.capacity = uint64_t{1} << log;
-  pairs.logCapacity = log;
-  pairs.used = 0;
-  if (pairs.slots.size() < pairs.capacity) {
-    // The old entries are not kept: fresh storage, prepared before it is first written.
-    std::vector<uint64_t> fresh;
-    try {
-      Globals::resizeArray(fresh, pairs.capacity);
-    } catch (const std::bad_alloc&) {
-      Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
-    }
-    pairs.slots.swap(fresh);
-    return;
-  }
-  std::fill(pairs.slots.begin(), pairs.slots.begin() + static_cast<int64_t>(pairs.capacity), 0);
-}
-
-// Doubles the table once it is 70% full. Slots are the hash's leading bits, so an entry of
-// old slot i lands near new slot 2i: placing them in slot order runs through both tables
-// nearly in sequence.
-void growPairs() {
-  if (pairs.used * 10 < pairs.capacity * 7) return;
-  pairs.slots.swap(pairs.spare);
-  const uint64_t oldCapacity = pairs.capacity;
-  sizePairs(oldCapacity * 2);
-  for (uint64_t i = 0; i < oldCapacity; ++i) {
-    const uint64_t entry = pairs.spare[i];
-    if (entry != 0) {
-      pairs.slots[findSlot(entry)] = entry;
-      ++pairs.used;
-    }
+template <class T>
+void sized(std::vector<T>& v, size_t n, const T& fill = T()) {
+  try {
+    v.assign(n, fill);
+  } catch (const std::bad_alloc&) {
+    Globals::outOfMemory(memoryMessage);
   }
 }
 
-// The probes of a pass are independent: asking for a slot some tuples ahead lets the memory
-// fetches overlap.
-const int32_t lookAhead = 16;
-inline void prefetchSlot(NameNum source, NameNum target) {
-  __builtin_prefetch(&pairs.slots[slotOf(TupleSort::key(source, target))], 1);
+inline uint64_t pairKey(NameNum source, NameNum target) {
+  return static_cast<uint64_t>(source) << 32 | static_cast<uint32_t>(target);
 }
 
-inline void insertAt(uint64_t slot, uint64_t entry) {
-  pairs.slots[slot] = entry;
-  ++pairs.used;
-  growPairs();
-}
-
-void choose(uint64_t pair) {
-  if (static_cast<int64_t>(pairs.chosen.size()) <= pairs.chosenCount) {
-    try {
-      pairs.chosen.resize(pairs.chosen.size() + 1'000'000);
-    } catch (const std::bad_alloc&) {
-      Globals::outOfMemory("***Error: Kalc can't allocate memory for the transitive closure");
-    }
+// Rows of bit sets, zero at first: fresh pages cost nothing until written.
+class BitRows {
+ public:
+  BitRows() = default;
+  BitRows(const BitRows&) = delete;
+  BitRows& operator=(const BitRows&) = delete;
+  ~BitRows() { std::free(bits_); }
+  void make(size_t rows, size_t words) {
+    std::free(bits_);
+    words_ = words;
+    bits_ = static_cast<uint64_t*>(std::calloc(std::max<size_t>(rows * words, 1), 8));
+    if (bits_ == nullptr) Globals::outOfMemory(memoryMessage);
   }
-  pairs.chosen[pairs.chosenCount++] = pair;
-}
+  uint64_t* row(int32_t r) { return bits_ + static_cast<size_t>(r) * words_; }
+  void swap(BitRows& other) {
+    std::swap(bits_, other.bits_);
+    std::swap(words_, other.words_);
+  }
 
-// A delta pair already in the closure means the table was corrupted: nothing may be computed
-// from it any more. Called when the delta differs from the pairs chosen for it. The message
-// tells whether the first such pair, in pair order, is the delta's last.
-void checkDelta(int32_t deltaStart, int32_t g) {
+ private:
+  uint64_t* bits_ = nullptr;
+  size_t words_ = 0;
+};
+
+// R's distinct pairs, each at its last copy in the table, in table order.
+std::vector<uint64_t> distinctPairs(NameNum relation) {
+  const int32_t m = Globals::relCount()[relation];
+  std::vector<uint64_t> all;
+  try {
+    all.reserve(static_cast<size_t>(m));
+  } catch (const std::bad_alloc&) {
+    Globals::outOfMemory(memoryMessage);
+  }
+  const auto& rel = Globals::DBRel();
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
-  std::vector<uint64_t> chosen(pairs.chosen.begin(), pairs.chosen.begin() + pairs.chosenCount);
-  std::sort(chosen.begin(), chosen.end());
-  uint64_t lastPair = 0, firstClash = ~uint64_t{0};
-  for (int32_t p = deltaStart; p < deltaStart + g; ++p) {
-    const uint64_t pair = TupleSort::key(src[p], trg[p]);
-    lastPair = std::max(lastPair, pair);
-    const uint64_t slot = findSlot(pair);
-    if (pairs.slots[slot] == 0)
-      insertAt(slot, pair);  // keep the table in step with what the closure now holds
-    else if (!std::binary_search(chosen.begin(), chosen.end(), pair))
-      firstClash = std::min(firstClash, pair);
+  for (int32_t i = 1, size = Globals::DBSize(); i <= size && static_cast<int32_t>(all.size()) < m;
+       ++i)
+    if (rel[i] == relation) all.push_back(pairKey(src[i], trg[i]));
+  // Walking from the end, the first copy met of each pair is its last; no key is 0.
+  int log = 4;
+  while ((size_t{1} << log) < 2 * all.size()) ++log;
+  std::vector<uint64_t> slots;
+  std::vector<char> keep;
+  sized(slots, size_t{1} << log, uint64_t{0});
+  sized(keep, all.size(), char{0});
+  const uint64_t mask = (uint64_t{1} << log) - 1;
+  size_t kept = 0;
+  for (size_t k = all.size(); k-- > 0;) {
+    uint64_t i = (all[k] * 0x9E37'79B9'7F4A'7C15ull) >> (64 - log);
+    while (slots[i] != 0 && slots[i] != all[k]) i = (i + 1) & mask;
+    if (slots[i] != 0) continue;
+    slots[i] = all[k];
+    keep[k] = 1;
+    ++kept;
   }
-  if (firstClash == ~uint64_t{0}) return;
-  std::cout << (firstClash < lastPair ? "###ERROR: Bug in Transitive Closure (1)\n"
-                                      : "###ERROR: Bug in Transitive Closure (2)\n");
+  size_t d = 0;
+  for (size_t k = 0; k < all.size(); ++k)
+    if (keep[k]) all[d++] = all[k];
+  all.resize(kept);
+  return all;
+}
+
+// Whether the search's bit sets for R, three of a word for every 64 sources on every node, fit
+// into the memory allowed; found before any other work, as the rounds take over otherwise.
+bool fitsBitSets(NameNum relation) {
+  auto& marks = Globals::nameTemp1();
+  const int32_t names = nameTab::nameCount();
+  std::fill(marks.begin(), marks.begin() + names + 1, 0);
+  const auto& rel = Globals::DBRel();
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  for (int32_t i = 1, size = Globals::DBSize(); i <= size; ++i)
+    if (rel[i] == relation) {
+      marks[src[i]] |= 2;
+      marks[trg[i]] |= 1;
+    }
+  size_t nodes = 0, sources = 0;
+  for (NameNum a = 1; a <= names; ++a) {
+    nodes += marks[a] != 0;
+    sources += marks[a] >> 1;
+  }
+  return 3 * 8 * nodes * ((sources + 63) / 64) <= wholeBudget;
+}
+
+// R over node numbers 0 .. n - 1 given in increasing name order.
+struct Graph {
+  std::vector<NameNum> name;        // node -> name number
+  std::vector<int32_t> first;       // node v's out-edges: to[first[v] .. first[v + 1] - 1]
+  std::vector<int32_t> to;          // increasing for each node
+  std::vector<int32_t> sourceNode;  // source (rank among the nodes with out-edges) -> node
+  std::vector<int32_t> sourceOf;    // node -> source, -1 for none
+  int32_t nodes() const { return static_cast<int32_t>(name.size()); }
+  int32_t sources() const { return static_cast<int32_t>(sourceNode.size()); }
+};
+
+Graph buildGraph(const std::vector<uint64_t>& pairs) {
+  Graph g;
+  auto& nodeOf = Globals::nameTemp1();  // name -> node + 1, 0 for none
+  const int32_t names = nameTab::nameCount();
+  std::fill(nodeOf.begin(), nodeOf.begin() + names + 1, 0);
+  for (const uint64_t p : pairs) nodeOf[p >> 32] = nodeOf[p & 0xffff'ffffu] = 1;
+  int32_t n = 0;
+  for (NameNum a = 1; a <= names; ++a)
+    if (nodeOf[a]) nodeOf[a] = ++n;
+  sized(g.name, static_cast<size_t>(n));
+  for (NameNum a = 1; a <= names; ++a)
+    if (nodeOf[a]) g.name[nodeOf[a] - 1] = a;
+  // A stable counting pass by source: each node's out-edges keep the order of R's pairs.
+  const size_t m = pairs.size();
+  sized(g.first, static_cast<size_t>(n) + 1, 0);
+  sized(g.to, m);
+  for (const uint64_t p : pairs) ++g.first[nodeOf[p >> 32]];
+  for (int32_t v = 1; v <= n; ++v) g.first[v] += g.first[v - 1];
+  std::vector<int32_t> next(g.first.begin(), g.first.end() - 1);
+  for (const uint64_t p : pairs) g.to[next[nodeOf[p >> 32] - 1]++] = nodeOf[p & 0xffff'ffffu] - 1;
+  sized(g.sourceOf, static_cast<size_t>(n), -1);
+  for (int32_t v = 0; v < n; ++v)
+    if (g.first[v + 1] > g.first[v]) {
+      g.sourceOf[v] = static_cast<int32_t>(g.sourceNode.size());
+      g.sourceNode.push_back(v);
+    }
+  return g;
+}
+
+// The number of pairs of R+ (and how many of them are loops (x, x)), from the strongly
+// connected components: a component's nodes are reached by the sources that reach the
+// component through an edge into it, and, when it holds a cycle, by its own sources.
+struct PairCount {
+  int64_t pairs = 0, loops = 0;
+};
+PairCount countPairs(const Graph& g, size_t words) {
+  const int32_t n = g.nodes();
+  // Tarjan's search without recursion. Components are numbered as they complete, so an edge
+  // between two components goes from a higher number to a lower one.
+  std::vector<int32_t> index, low, comp, edge, stack, path;
+  sized(index, static_cast<size_t>(n), -1);
+  sized(low, static_cast<size_t>(n), 0);
+  sized(comp, static_cast<size_t>(n), -1);
+  sized(edge, static_cast<size_t>(n), 0);
+  int32_t counter = 0, comps = 0;
+  uint32_t steps = 0;
+  for (int32_t root = 0; root < n; ++root) {
+    if (index[root] >= 0) continue;
+    index[root] = low[root] = counter++;
+    edge[root] = g.first[root];
+    stack.push_back(root);
+    path.push_back(root);
+    while (!path.empty()) {
+      Interrupt::step(steps);
+      const int32_t v = path.back();
+      if (edge[v] < g.first[v + 1]) {
+        const int32_t w = g.to[edge[v]++];
+        if (index[w] < 0) {
+          index[w] = low[w] = counter++;
+          edge[w] = g.first[w];
+          stack.push_back(w);
+          path.push_back(w);
+        } else if (comp[w] < 0) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] == index[v]) {
+        int32_t w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          comp[w] = comps;
+        } while (w != v);
+        ++comps;
+      }
+    }
+  }
+  std::vector<int32_t>().swap(index);
+  std::vector<int32_t>().swap(edge);
+  // The members of each component, and whether it holds a cycle.
+  std::vector<int32_t>& start = low;  // component c's members: member[start[c] .. start[c + 1] - 1]
+  start.assign(static_cast<size_t>(comps) + 1, 0);
+  for (int32_t v = 0; v < n; ++v) ++start[comp[v] + 1];
+  for (int32_t c = 0; c < comps; ++c) start[c + 1] += start[c];
+  std::vector<int32_t> member, place(start.begin(), start.end() - 1);
+  sized(member, static_cast<size_t>(n));
+  for (int32_t v = 0; v < n; ++v) member[place[comp[v]]++] = v;
+  // Sources reaching each component, pushed along its out-edges in topological order (from
+  // the highest number down). lo/hi bound the words in use.
+  BitRows reach;
+  reach.make(static_cast<size_t>(comps), words);
+  std::vector<int32_t> lo, hi, lastFrom;
+  sized(lo, static_cast<size_t>(comps), INT32_MAX);
+  sized(hi, static_cast<size_t>(comps), -1);
+  sized(lastFrom, static_cast<size_t>(comps), -1);
+  PairCount result;
+  for (int32_t c = comps - 1; c >= 0; --c) {
+    Interrupt::step(steps);
+    uint64_t* row = reach.row(c);
+    const int32_t size = start[c + 1] - start[c];
+    const int32_t v0 = member[start[c]];
+    bool cyclic = size > 1;
+    if (!cyclic)
+      for (int32_t e = g.first[v0]; e < g.first[v0 + 1]; ++e) cyclic = cyclic || g.to[e] == v0;
+    auto popcount = [&] {
+      int64_t bits = 0;
+      for (int32_t w = lo[c]; w <= hi[c]; ++w) bits += std::popcount(row[w]);
+      return bits;
+    };
+    if (!cyclic) result.pairs += popcount();
+    for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+      const int32_t s = g.sourceOf[member[k]];
+      if (s < 0) continue;
+      row[s >> 6] |= uint64_t{1} << (s & 63);
+      lo[c] = std::min(lo[c], s >> 6);
+      hi[c] = std::max(hi[c], s >> 6);
+      if (cyclic) ++result.loops;
+    }
+    if (cyclic) result.pairs += popcount() * size;
+    for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+      const int32_t u = member[k];
+      for (int32_t e = g.first[u]; e < g.first[u + 1]; ++e) {
+        const int32_t d = comp[g.to[e]];
+        if (d == c || lastFrom[d] == c) continue;
+        lastFrom[d] = c;
+        uint64_t* target = reach.row(d);
+        for (int32_t w = lo[c]; w <= hi[c]; ++w) target[w] |= row[w];
+        lo[d] = std::min(lo[d], lo[c]);
+        hi[d] = std::max(hi[d], hi[c]);
+      }
+    }
+  }
+  return result;
+}
+
+// Where the pairs go: positions of the table's tail.
+struct Writer {
+  Globals::Tail tail;
+  int64_t at;  // the next position
+  NameNum result;
+  void put(NameNum x, NameNum z) {
+    tail.rel[at] = result;
+    tail.src[at] = x;
+    tail.trg[at] = z;
+    ++at;
+  }
+  // Turns round positions from .. at - 1.
+  void turn(int64_t from) const {
+    std::reverse(tail.src + from, tail.src + at);
+    std::reverse(tail.trg + from, tail.trg + at);
+  }
+};
+
+// A pair of one length as the search keeps it: x's source and z's node.
+struct Found {
+  int32_t source, node;
+};
+
+// The breadth-first search from every source at once.
+class Search {
+ public:
+  explicit Search(const Graph& g) : g_(g) {
+    const size_t n = static_cast<size_t>(g.nodes());
+    const size_t words = (static_cast<size_t>(g.sources()) + 63) / 64;
+    seen_.make(n, words);
+    front_.make(n, words);
+    next_.make(n, words);
+    for (auto* v : {&frontLo_, &nextLo_}) sized(*v, n, INT32_MAX);
+    for (auto* v : {&frontHi_, &nextHi_}) sized(*v, n, -1);
+    sized(count_, n, 0);
+    sized(start_, n, 0);
+    sized(head_, static_cast<size_t>(g.sources()), -1);
+  }
+
+  // Writes the pairs of lengths 2 onward, one length after the other from out.at on; level1 is
+  // the first length, R's distinct pairs in their order.
+  void writeAll(const std::vector<uint64_t>& level1, const std::vector<int32_t>& nodeOf,
+                bool noLoops, Writer& out) {
+    for (const uint64_t p : level1) {
+      const int32_t x = nodeOf[p >> 32] - 1, z = nodeOf[p & 0xffff'ffffu] - 1;
+      const int32_t b = g_.sourceOf[x], w = b >> 6;
+      const uint64_t bit = uint64_t{1} << (b & 63);
+      seen_.row(z)[w] |= bit;
+      nextRow(z, w)[w] |= bit;
+      last_.push_back({b, z});
+    }
+    endStep();
+    uint32_t steps = 0;
+    const int64_t begin = out.at;
+    for (int32_t d = 2; !frontList_.empty(); ++d) {
+      Interrupt::poll();
+      Busy::round(d, out.at - begin);
+      groupByTarget();
+      const int64_t from = out.at;
+      std::sort(frontList_.begin(), frontList_.end(), std::greater<>());
+      for (const int32_t y : frontList_) {
+        Interrupt::step(steps);
+        writeFrom(y, noLoops, out);
+      }
+      out.turn(from);
+      std::reverse(this_.begin(), this_.end());
+      last_.swap(this_);
+      this_.clear();
+      endStep();
+    }
+  }
+
+ private:
+  uint64_t* nextRow(int32_t v, int32_t w) {
+    if (nextHi_[v] < 0) nextList_.push_back(v);
+    nextLo_[v] = std::min(nextLo_[v], w);
+    nextHi_[v] = std::max(nextHi_[v], w);
+    return next_.row(v);
+  }
+
+  // The frontier becomes empty and the next frontier takes its place.
+  void endStep() {
+    for (const int32_t y : frontList_) {
+      uint64_t* row = front_.row(y);
+      for (int32_t w = frontLo_[y]; w <= frontHi_[y]; ++w) row[w] = 0;
+      frontLo_[y] = INT32_MAX;
+      frontHi_[y] = -1;
+    }
+    front_.swap(next_);
+    frontLo_.swap(nextLo_);
+    frontHi_.swap(nextHi_);
+    frontList_.swap(nextList_);
+    nextList_.clear();
+  }
+
+  // The last length's pairs grouped by their node (the frontier's nodes), each group in the
+  // length's order: the sources of y's group are bySource_[start_[y] .. count_[y] - 1].
+  void groupByTarget() {
+    for (const Found& f : last_) ++count_[f.node];
+    int32_t at = 0;
+    for (const int32_t y : frontList_) {
+      const int32_t n = count_[y];
+      start_[y] = count_[y] = at;  // count_[y]: from here on the next place of y's group
+      at += n;
+    }
+    bySource_.resize(last_.size());
+    for (const Found& f : last_) bySource_[count_[f.node]++] = f.source;
+  }
+
+  // The step along y's out-edges: claims for z the bits of y's frontier that z has not seen,
+  // which go in the reverse of their order: y's sources in the reverse order of the last
+  // length, each with its targets in the reverse order of R's pairs.
+  void writeFrom(int32_t y, bool noLoops, Writer& out) {
+    const uint64_t* front = front_.row(y);
+    const int32_t e0 = g_.first[y], e1 = g_.first[y + 1];
+    links_.clear();
+    words_.clear();
+    for (int32_t w = frontLo_[y]; w <= frontHi_[y]; ++w)
+      if (front[w] != 0) words_.push_back(w);
+    for (int32_t e = e0; e < e1; ++e) {
+      const int32_t z = g_.to[e];
+      uint64_t* seen = seen_.row(z);
+      for (const int32_t w : words_) {
+        uint64_t c = front[w] & ~seen[w];
+        if (c == 0) continue;
+        seen[w] |= c;
+        nextRow(z, w)[w] |= c;
+        while (c != 0) {
+          const int32_t b = (w << 6) + std::countr_zero(c);
+          c &= c - 1;
+          links_.push_back({e, head_[b]});
+          head_[b] = static_cast<int32_t>(links_.size()) - 1;
+        }
+      }
+    }
+    const int32_t begin = start_[y], end = count_[y];
+    for (int32_t k = end; k-- > begin;) {
+      const int32_t b = bySource_[k];
+      const int32_t x = g_.sourceNode[b];
+      for (int32_t l = head_[b]; l >= 0; l = links_[l].next) {
+        const int32_t z = g_.to[links_[l].edge];
+        this_.push_back({b, z});
+        if (!(noLoops && z == x)) out.put(g_.name[x], g_.name[z]);
+      }
+      head_[b] = -1;
+    }
+    count_[y] = 0;
+  }
+
+  struct Link {
+    int32_t edge, next;
+  };
+  const Graph& g_;
+  BitRows seen_, front_, next_;
+  std::vector<int32_t> frontLo_, frontHi_, nextLo_, nextHi_;
+  std::vector<int32_t> frontList_, nextList_;
+  std::vector<Found> last_, this_;  // the pairs of the last length and of this one
+  std::vector<int32_t> count_;      // per node: its pairs in the last length, then its place
+  std::vector<int32_t> start_;      // per node: where its group starts
+  std::vector<int32_t> bySource_;   // the last length's sources, grouped by node
+  std::vector<int32_t> head_;       // per source: its first claim of the node at hand
+  std::vector<Link> links_;
+  std::vector<int32_t> words_;  // the words of y's frontier that hold bits
+};
+
+[[noreturn]] void inconsistent() {
+  std::cout << "###ERROR: Bug in Transitive Closure (1)\n";
   Globals::stopNow(255);
 }
 
-// The table of pairs is kept for the next closure while it is small; a large one (a closure
-// of millions of pairs) is given back rather than held for the rest of the run.
-void releasePairs() {
-  const size_t keep = size_t{1} << 20;  // 8 MiB of slots
-  if (pairs.slots.capacity() > keep) std::vector<uint64_t>().swap(pairs.slots);
-  if (pairs.spare.capacity() > keep) std::vector<uint64_t>().swap(pairs.spare);
-  if (pairs.chosen.capacity() > keep) std::vector<uint64_t>().swap(pairs.chosen);
-  pairs.capacity = 0;
-  pairs.used = 0;
+// Appends R+ under result, without its loops (x, x) when noLoops; returns the number of pairs
+// of R+, loops included.
+int64_t closure(NameNum result, NameNum relation, bool noLoops) {
+  for (const char* working : {"S ", "U ", "P "}) nameTab::nameNum(working);
+  Busy::Scope busy("closure");
+  if (!fitsBitSets(relation)) return -1;
+  const std::vector<uint64_t> level1 = distinctPairs(relation);
+  if (level1.empty()) return 0;
+  const Graph g = buildGraph(level1);
+  const size_t words = (static_cast<size_t>(g.sources()) + 63) / 64;
+  const PairCount count = countPairs(g, words);
+  const int64_t total = count.pairs - (noLoops ? count.loops : 0);
+  const int64_t base = Globals::DBSize();
+  if (total > static_cast<int64_t>(Globals::DBMax()) - base) Globals::releaseScratch();
+  Writer out{Globals::openTail(total), base + 1, result};
+  for (const uint64_t p : level1)
+    if (!noLoops || (p >> 32) != (p & 0xffff'ffffu))
+      out.put(static_cast<NameNum>(p >> 32), static_cast<NameNum>(p & 0xffff'ffffu));
+  {
+    Search search(g);
+    search.writeAll(level1, Globals::nameTemp1(), noLoops, out);
+  }
+  if (out.at != base + 1 + total) inconsistent();
+  Globals::commitTail(result, static_cast<int32_t>(total));
+  return count.pairs;
 }
-
 }  // namespace
 
 namespace KalcModule {
 void transitiveClosure2(NameNum result, NameNum relation) {
-  const NameNum closureName = nameTab::nameNum("S ");
-  const NameNum deltaName = nameTab::nameNum("U ");
-  const NameNum candidateName = nameTab::nameNum("P ");
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  auto& rList = Globals::DBOpTemp1();  // R, by source, for the whole call
-  auto& list = Globals::DBOpTemp2();   // the delta, by target
-  Busy::Scope busy("closure");
-
-  const int32_t m = Facts::collectRelIndex(relation, rList);
-  const int32_t base = Globals::DBSize();
-  // R's listed positions are in table order: copying through them is the scan of the table.
-  for (int32_t k = 1; k <= m; ++k) Globals::appendTuple(deltaName, src[rList[k]], trg[rList[k]]);
-  deleteDuplicateTuples(base + 1);
-  auto& rKeys = TupleSort::keyBuffer(1, m);  // source << 32 | target
-  TupleSort::sortPositions(rList, m, rKeys, src, trg, false);
-  int32_t g = Globals::DBSize() - base;  // the delta's size
-  int32_t c = 0;                         // the closure's size
-  sizePairs(4 * static_cast<uint64_t>(g));
-
-  // An interrupted closure leaves its tuples to the caller's clean-up; the table of pairs
-  // goes back as after a finished one.
-  struct ReleaseOnExit {
-    ~ReleaseOnExit() { releasePairs(); }
-  } releaser;
-  uint32_t steps = 0;
-  int32_t rounds = 0;
-  while (g > 0) {
-    Busy::round(++rounds, c);
-    Interrupt::poll();
-    // Join the delta, by target, with R, by source: the merge join of composition.
-    const int32_t deltaStart = base + c + 1;
-    for (int32_t k = 1; k <= g; ++k) list[k] = deltaStart + k - 1;
-    auto& dKeys = TupleSort::keyBuffer(2, g);  // target << 32 | source
-    TupleSort::sortPositions(list, g, dKeys, trg, src, false);
-    const int32_t top = Globals::DBSize();
-    TupleSort::mergeJoin(dKeys, g, rKeys, m,
-                         [&](NameNum x, NameNum z) { Globals::appendTuple(candidateName, x, z); });
-
-    // The delta joins the closure. Its pairs were chosen, from the end of the table, as not
-    // yet found; compaction has kept their order, so the delta read from its first tuple is the
-    // chosen list read backwards. The first delta, R's pairs, enters the table of pairs here.
-    const int32_t deltaEnd = deltaStart + g - 1;
-    if (c == 0) {
-      for (int32_t p = deltaStart; p <= deltaEnd; ++p) {
-        if (p + lookAhead <= deltaEnd) prefetchSlot(src[p + lookAhead], trg[p + lookAhead]);
-        const uint64_t pair = TupleSort::key(src[p], trg[p]);
-        const uint64_t slot = findSlot(pair);
-        if (pairs.slots[slot] == 0) insertAt(slot, pair);
-      }
-    } else {
-      bool asChosen = pairs.chosenCount == g;
-      for (int32_t p = deltaStart; asChosen && p <= deltaEnd; ++p)
-        asChosen = TupleSort::key(src[p], trg[p]) == pairs.chosen[deltaEnd - p];
-      if (!asChosen) checkDelta(deltaStart, g);
-    }
-    for (int32_t p = deltaStart; p <= deltaEnd; ++p) Globals::relabelTuple(p, closureName);
-    c += g;
-
-    // Of each group of equal candidates not yet found, the last one appended becomes a delta
-    // tuple: walking from the end, the first copy met is chosen and enters the table of pairs.
-    g = 0;
-    pairs.chosenCount = 0;
-    for (int32_t p = Globals::DBSize(); p > top; --p) {
-      Interrupt::step(steps);
-      if (p - lookAhead > top) prefetchSlot(src[p - lookAhead], trg[p - lookAhead]);
-      const uint64_t pair = TupleSort::key(src[p], trg[p]);
-      const uint64_t slot = findSlot(pair);
-      if (pairs.slots[slot] != 0) continue;
-      insertAt(slot, pair);
-      choose(pair);
-      Globals::relabelTuple(p, deltaName);
-      ++g;
-    }
-    deleteRelationTuples(candidateName, top + 1);
-  }
-
-  // Every candidate of the last iteration was dropped: the closure ends the table.
-  for (int32_t p = base + 1; p <= base + c; ++p) Globals::relabelTuple(p, result);
+  const int64_t pairs = closure(result, relation, false);
+  if (pairs < 0) return transitiveClosureByRounds(result, relation);
   if (Globals::verbal())
-    std::cout << "   Added " << c << " tuples. DBSize is " << Globals::DBSize() << "\n";
+    std::cout << "   Added " << pairs << " tuples. DBSize is " << Globals::DBSize() << "\n";
 }
 
+// R* = R+ and (e, e) for every name e of the fact base before the call. A loop of R+ would give
+// way to its identity pair, so R+ is written without its loops; the report still counts them,
+// with the size the table had while they were there. A result relation that holds tuples
+// already takes the way that removes the duplicates among the tuples from the old end of the
+// table on, as that may take one of them too.
 void reflexiveTransitiveClosure(NameNum result, NameNum relation) {
   const int32_t oldSize = Globals::DBSize();
-  transitiveClosure2(result, relation);
+  const bool fresh = Globals::relCount()[result] == 0;
+  const int64_t pairs = closure(result, relation, fresh);
+  if (pairs < 0) return reflexiveTransitiveClosureByRounds(result, relation);
+  if (Globals::verbal())
+    std::cout << "   Added " << pairs << " tuples. DBSize is " << oldSize + pairs << "\n";
   const int32_t names = nameTab::nameCount();
   auto& marks = Globals::nameTemp1();
   std::fill(marks.begin() + 1, marks.begin() + 1 + names, 0);
@@ -239,8 +531,6 @@ void reflexiveTransitiveClosure(NameNum result, NameNum relation) {
   for (int32_t i = 1; i <= oldSize; ++i) marks[src[i]] = marks[trg[i]] = 1;
   for (NameNum e = 1; e <= names; ++e)
     if (marks[e]) Globals::appendTuple(result, e, e);
-  // The range starts at the old fact base's last tuple: it carries another relation than the
-  // fresh result, so only appended tuples can go.
-  deleteDuplicateTuples(oldSize);
+  if (!fresh) deleteDuplicateTuples(oldSize);
 }
 }  // namespace KalcModule

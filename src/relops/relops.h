@@ -40,6 +40,10 @@ SetHandle relDotTrg(std::string_view relation, SetHandle s);
 // ---- closur2.cpp: transitive and reflexive-transitive closure, appended under result.
 void transitiveClosure2(NameNum result, NameNum relation);
 void reflexiveTransitiveClosure(NameNum result, NameNum relation);
+// ---- closround.cpp: the same two computed round by round (semi-naive iteration in the
+// table): the model the tests compare the closure with.
+void transitiveClosureByRounds(NameNum result, NameNum relation);
+void reflexiveTransitiveClosureByRounds(NameNum result, NameNum relation);
 
 // ---- derived.cpp: derived relations and sets.
 void assignRelSubtractID(std::string_view target, std::string_view relation);

@@ -87,9 +87,10 @@ for limit in 76000 92000 110000 136000; do
 done
 expectReached randdb "name arrays" "name store" "tuple table"
 
-# ---- A closure too large for the limit: 3,000 names in a cycle have 9,000,000 pairs. The lower
-# limit falls on the tuple table, the higher on the closure's own work.
-awk 'BEGIN { for (i = 0; i < 3000; i++) printf "r\tn%d\tn%d\n", i, (i + 1) % 3000 }' > cycle.rsf
+# ---- A closure too large for the limit: 6,000 names in a cycle have 36,000,000 pairs, which
+# take 432 MB in the table alone. The lower limit falls on the tuple table, the higher on the
+# closure's own work.
+awk 'BEGIN { for (i = 0; i < 6000; i++) printf "r\tn%d\tn%d\n", i, (i + 1) % 6000 }' > cycle.rsf
 # As an assignment the failure ends the run.
 printf 'getdb "cycle.rsf"\nc := r+\ndbsize\n' > assign.kalc
 for limit in 150000 350000; do
@@ -105,7 +106,7 @@ for limit in 150000 350000; do
   endsCleanly "bare closure" "$limit"
   [ "$status" = 0 ] || continue
   grep -q 'Kalc got an exception' err || fail "bare closure under $limit KB did not run out"
-  grep -q 'is: 3000$' out || fail "bare closure under $limit KB left tuples: $(grep 'is:' out)"
+  grep -q 'is: 6000$' out || fail "bare closure under $limit KB left tuples: $(grep 'is:' out)"
   cmp -s after.rsf cycle.rsf || fail "bare closure under $limit KB: putdb wrote another fact base"
 done
 expectReached "bare closure" "tuple table" "closure work"

@@ -197,8 +197,7 @@ TEST_F(Relops, TupleSortMatchesPigeonPasses) {
                           {"by (source, target)", {&trg, &src}, 1, &src, &trg},
                           {"by (relation, source, target)", {&trg, &src, &rel}, 2, &src, &trg}};
     for (const Case& c : cases) {
-      std::vector<int32_t> want = start, work(n + 1), links(n + 1),
-                           heads(nameTab::nameCount() + 1);
+      std::vector<int32_t> want = start, work(n + 1), links(n + 1), heads(nameTab::nameCount() + 1);
       for (const auto* keys : c.passes) Pigeon::PigeonHoleSort(*keys, n, want, work, heads, links);
       auto& got = Globals::DBOpTemp1();
       std::copy(start.begin(), start.end(), got.begin());
@@ -500,6 +499,63 @@ TEST_F(Relops, ClosureMatchesSlowVersionOnRandomGraphs) {
     const std::vector<Pair> want = slowClosure(pairsOf(num("R")));
     KalcModule::transitiveClosure2(num("x"), num("R"));
     EXPECT_EQ(pairsOf(num("x")), want) << "round " << round;
+  }
+}
+
+// The closure against the model computed round by round, on random graphs with cycles, loops
+// and duplicate tuples, in both forms: the same tuples in the same order and the same report.
+TEST_F(Relops, ClosureMatchesTheRoundsOnRandomGraphs) {
+  struct Shape {
+    int32_t nodes, tuples, loops, copies;
+  };
+  const Shape shapes[] = {
+      {6, 8, 1, 2},       // small and dense: a few cycles
+      {40, 30, 2, 3},     // sparse: chains and trees, few cycles
+      {150, 260, 4, 10},  // one large component beside short paths, over three words a node
+      {200, 600, 6, 20},  // dense: most pairs found
+  };
+  std::mt19937 gen(11);
+  // The whole table after the closure (R* may remove the last tuple before it), and the report;
+  // then the fact base is put back.
+  const auto run = [&](bool rounds, bool reflexive, int32_t before) {
+    std::vector<std::tuple<NameNum, NameNum, NameNum>> saved;
+    for (int32_t i = 1; i <= before; ++i)
+      saved.emplace_back(Globals::DBRel()[i], Globals::DBSrc()[i], Globals::DBTrg()[i]);
+    CoutCapture out;
+    if (reflexive)
+      rounds ? KalcModule::reflexiveTransitiveClosureByRounds(num("x"), num("R"))
+             : KalcModule::reflexiveTransitiveClosure(num("x"), num("R"));
+    else
+      rounds ? KalcModule::transitiveClosureByRounds(num("x"), num("R"))
+             : KalcModule::transitiveClosure2(num("x"), num("R"));
+    Rows rows = rowsFrom(1);
+    rows.push_back(out.text());
+    Globals::truncateDB(0);
+    for (const auto& [rel, src, trg] : saved) Globals::appendTuple(rel, src, trg);
+    return rows;
+  };
+  Globals::setVerbal(true);
+  for (int round = 0; round < 24; ++round) {
+    const Shape& shape = shapes[round % 4];
+    KalcModule::resetAll();
+    internShuffled(shape.nodes, gen);
+    addRandom("R", shape.tuples, shape.nodes, gen);
+    addRandom("other", 5, shape.nodes, gen);
+    for (int32_t k = 0; k < shape.loops; ++k) {
+      const std::string v = "v" + std::to_string(gen() % shape.nodes);
+      add("R", v, v);
+    }
+    const std::vector<Pair> r = pairsOf(num("R"));
+    for (int32_t k = 0; k < shape.copies; ++k) {
+      const Pair& p = r[gen() % r.size()];
+      Facts::insertDB(p.first, num("R"), p.second);
+    }
+    if (round % 3 == 2) add("x", "v0", "v0");  // a result that holds a tuple already
+    const int32_t before = Globals::DBSize();
+    for (const bool reflexive : {false, true}) {
+      const Rows want = run(true, reflexive, before), got = run(false, reflexive, before);
+      EXPECT_EQ(got, want) << "round " << round << (reflexive ? " R*" : " R+");
+    }
   }
 }
 
