@@ -88,8 +88,8 @@ done
 expectReached randdb "name arrays" "name store" "tuple table"
 
 # ---- A closure too large for the limit: 6,000 names in a cycle have 36,000,000 pairs, which
-# take 432 MB in the table alone. The lower limit falls on the tuple table, the higher on the
-# closure's own work.
+# take 432 MB in the table alone. The closure counts its pairs and takes the table's room for
+# them before it writes any, so both limits fall on the tuple table; its own work is a few MB.
 awk 'BEGIN { for (i = 0; i < 6000; i++) printf "r\tn%d\tn%d\n", i, (i + 1) % 6000 }' > cycle.rsf
 # As an assignment the failure ends the run.
 printf 'getdb "cycle.rsf"\nc := r+\ndbsize\n' > assign.kalc
@@ -97,7 +97,7 @@ for limit in 150000 350000; do
   limited assign.kalc "$limit"
   endsCleanly "closure assignment" "$limit"
 done
-expectReached "closure assignment" "tuple table" "closure work"
+expectReached "closure assignment" "tuple table"
 # As a bare line the run goes on, and the fact base must be the one before the line.
 printf 'getdb "cycle.rsf"\nr+\ndbsize\nrelnames\nputdb "after.rsf"\n' > bare.kalc
 for limit in 150000 350000; do
@@ -109,7 +109,7 @@ for limit in 150000 350000; do
   grep -q 'is: 6000$' out || fail "bare closure under $limit KB left tuples: $(grep 'is:' out)"
   cmp -s after.rsf cycle.rsf || fail "bare closure under $limit KB: putdb wrote another fact base"
 done
-expectReached "bare closure" "tuple table" "closure work"
+expectReached "bare closure" "tuple table"
 
 [ $failed = 0 ] && echo "oom: all cases passed"
 exit $failed
