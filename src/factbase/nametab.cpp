@@ -74,12 +74,17 @@ class SlotMemory {
 };
 
 struct {
-  int32_t nameCount = 0;
+  // Shared with the chain linker on a load's reading thread while chains are deferred, protected
+  // by linking.lock: moved or re-sized only with it held (so is the character store), and the
+  // linker holds it while it reads the names it links (up to linking.ready: nameIndex, nameLen,
+  // their characters) and writes the chains (nextName, hashTable, chainEnd).
   std::vector<int32_t> nameIndex;  // storage offset of each name, 1 .. maxNames
+  std::vector<uint8_t> nameLen;    // length of each name (at most 255)
   std::vector<int32_t> nextName;   // chain link; 0 ends a chain, -1 marks an unused slot
   std::vector<int32_t> hashTable;  // first name of each bucket
   std::vector<int32_t> chainEnd;   // last name of each bucket's chain, 0 for an empty bucket
-  std::vector<uint8_t> nameLen;    // length of each name (at most 255)
+  // The interning thread's alone:
+  int32_t nameCount = 0;
   std::vector<uint64_t> fastHash;  // private-index hash of each name
   // Private index: one slot of 8 bytes per entry.
   SlotMemory slots;
@@ -229,7 +234,11 @@ void chainLink(int32_t bucket, int32_t tail, NameNum k) {
 // links.
 struct {
   std::mutex lock;
+  // Names 1 .. ready are published: their characters, offset and length are in place (stored
+  // with release by the interning thread, read with acquire by the linker).
   std::atomic<int32_t> ready{0};
+  // Protected by lock while the linker may run (on is also read without it by the interning
+  // thread, its only writer; once deferring ends, chained and the report are that thread's):
   bool on = false;
   int32_t chained = 0;  // names 1 .. chained are linked
   // A corrupt chain met by the linker, reported on the main thread when deferring ends.

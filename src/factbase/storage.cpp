@@ -13,6 +13,9 @@ namespace {
 const int32_t storageStep = 2'000'000;
 
 struct {
+  // While a load links the name table's chains behind it, the linker reads the characters of the
+  // names it links on the reading thread: the store then grows (moves) only under the name
+  // table's linking lock, which nameTab takes when hasRoom says a store would grow.
   std::vector<char> storage;  // positions 1 .. maxStorage; slot 0 unused
   int32_t maxStorage = 1;
   int32_t nextFree = 1;

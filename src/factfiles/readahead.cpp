@@ -33,21 +33,26 @@ struct Slot {
 };
 
 struct Runner {
-  std::array<Slot, slotCount> slots;
+  // Shared by the reading thread and the scanner, protected by lock:
   std::mutex lock;
   std::condition_variable filled, freed;
   int64_t produced = 0;   // blocks the thread has made ready
   int64_t consumed = 0;   // blocks the scanner has given back
   bool finished = false;  // the thread made the file's last block ready
   bool stopping = false;
-  std::thread thread;
-  int64_t taken = 0;  // blocks handed to the scanner
-  bool holding = false;
-  ReadAhead::Block empty;
   // Memory the loader's tables will grow into, in pieces of at most 2 MB, earliest first, to be
   // mapped in (Globals' prefaulter) by this thread between blocks or by the scanner while it
   // waits for a block: page faults then cost whichever thread has time.
   std::deque<std::pair<void*, size_t>> prefaults;
+  // Owned by turns, as the counters above say: block seq is the thread's to fill from the time
+  // seq - consumed < slotCount until produced passes it, then the scanner's until it gives it
+  // back (the next call of next, or stop).
+  std::array<Slot, slotCount> slots;
+  // The scanner's alone (start, next, stop run on its thread):
+  std::thread thread;
+  int64_t taken = 0;  // blocks handed to the scanner
+  bool holding = false;
+  ReadAhead::Block empty;
   ReadAhead::Idle idle = nullptr;
   ~Runner() { ReadAhead::stop(); }
 } runner;

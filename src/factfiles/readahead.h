@@ -1,8 +1,11 @@
 // factfiles/readahead.h: module ReadAhead, a fact file read a few blocks ahead on a second
 // thread, which also runs a caller's analysis of each block (the scanner finds its plain words
-// and their hashes there). The thread only reads and analyses: it prints nothing, interns
-// nothing and changes no state of the program, so what the scanner does with the blocks, and in
-// which order, stays exactly that of a single thread.
+// and their hashes there). The thread prints nothing and interns nothing, so what the scanner
+// does with the blocks, and in which order, stays exactly that of a single thread. It does
+// change state of the program, though: the caller's idle work runs on it (the scanner links
+// the name table's chains there, under the name table's lock), and it maps in memory the
+// tables will grow into (Globals' prefaulter). The rules of the whole load are stated at the
+// head of factfiles/tascan.cpp.
 //
 // One file at a time: start on a descriptor, next for each block, stop before the descriptor is
 // closed, moved (lseek) or read by anyone else. stop joins the thread; it is safe to call when

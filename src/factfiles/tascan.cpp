@@ -6,6 +6,122 @@
 // of 999,999 bytes; any other 26 is the end of the current file (also one inside the data).
 // Position 0 receives the last byte of a block when the next is read, so that a byte and its
 // follower can always be looked at together.
+//
+// LOADING A FILE: THE WAY OF A WORD
+//
+// The RSF and TA readers (taparse.cpp) and the TOC reader (display/gettoc.cpp) scan through this
+// module; getdb and adddb (interp/filecmds.cpp) first reserve address space for the tuples,
+// names and characters a file of its size may bring (Globals::reserveTuples,
+// nameTab::reserveNames, nameStorage::reserve), so that the tables grow without being moved.
+// A word then goes this way from the disk to a name number:
+//
+//  1. Ring (readahead.cpp). Open and pop start a second thread, the reading thread, on the
+//     descriptor of a regular file (startAhead). Four blocks circulate: the thread fills one
+//     with read() and hands it over while the scanner holds another; it runs at most four
+//     blocks ahead of the blocks the scanner gave back.
+//  2. Block analysis (analyzeBlock, on the reading thread). Right after its read, each block is
+//     searched for the words scanWord's fast path would take: unquoted, wholly in the block,
+//     ended by neither a backslash nor a zero byte, shorter than 236 bytes, and not after a
+//     quote or "//" on the same line. Each gets its start, length, the name table's hash
+//     (nameTab::paddedTextHash, equal to textHash), its group (equal texts of the block share
+//     one, found through textsSeen or the word above it in the same column), its gap from the
+//     word listed before it, and a mark when namedAtOnce holds for it.
+//  3. Listed words (readBlock, RawScan, takeListed, scanPlain, on the scanner's thread). A block
+//     from ReadAhead::next becomes state.buf and its list state.words. Whenever a scan stands
+//     where a listed word starts (at once, when the gap from the word taken last allows it), the
+//     word is taken from the list: its end and hash are not found again. scanPlain takes whole
+//     runs of such words for a reader. Any other word, and every word of a file that is not read
+//     ahead, is scanned byte by byte (scanWord, scanQuoted) and hashed when it is named.
+//  4. Deferred naming (kindOf, kindOfWord). Under setDeferredNaming(true) a token gets a
+//     provisional kind -i instead of a name number, and its text waits in deferred.pending: a
+//     listed word as a pointer into the block, any other text copied into deferred.text. Only
+//     the first word of a group is pending: the other words of the group take its kind
+//     (deferred.groupName). namedAtOnce texts (the end, INCLUDE, ":", SCHEME, FACT, "$INSTANCE")
+//     are named at once, after everything pending, so names are always made in the order of the
+//     tokens.
+//  5. Recent names (resolveNames). When the pending texts are named, a copied text first asks
+//     deferred.recent, 8,192 recently named texts of up to 50 characters keyed by the hash; a
+//     hit costs no lookup in the large table. Listed words skip it.
+//  6. Batched lookup (nameTab::nameNums). The texts the recent names did not know go to the name
+//     table together, in order; its passes prefetch what the next pass reads, so the cache
+//     misses of neighbouring lookups overlap. A new name gets the next number, its characters in
+//     the character store (storage.cpp), its length and hash.
+//  7. Index. Names are found through the name table's private open-addressing index (slots keyed
+//     by textHash), which is written as a name is made and rebuilt when it is half full.
+//  8. Chains linked behind. The bucket chains that "option dumphash" reports on (hashTable,
+//     nextName, chainEnd, bucketed by hashName) are not linked as a name is made while a file is
+//     read ahead: nameNum only publishes the name (linking.ready), and nameTab::linkChains links
+//     the published names in order, on the reading thread between blocks and while the scanner
+//     keeps it waiting, or on the scanner's thread while it waits for a block (ReadAhead's idle
+//     work). stopAhead's nameTab::deferChains(false) links the rest and reports a corrupt chain.
+//
+// INVARIANTS
+//
+// - What the reading thread touches. The bytes and the word list of a block it fills (a slot of
+//   the ring is the thread's from the moment the scanner gives it back until it is handed out
+//   again: the counters that say so are under ReadAhead's runner.lock), the descriptor (read()
+//   only), textsSeen (its own), the scanner's byte tables (state.char2CodeNo, state.wordRun:
+//   read only, built once by init), the queue of memory to map in (under runner.lock), and, in
+//   linkChains, the name table's names 1 .. linking.ready (nameIndex, nameLen, the character
+//   store) and its chains (hashTable, chainEnd, nextName, linking), all under nameTab's
+//   linking.lock. It prints nothing, interns nothing, makes no message and no tuple; signals are
+//   blocked on it. Its analysis reserves memory only with Globals::reserveMapped, which asks no
+//   helper.
+// - What may move an array the linker reads. Only the scanner's thread moves or re-sizes them,
+//   and while chains are deferred only with linking.lock held: a growth step of the name arrays
+//   (increaseNames, with maxNames), a growth of the character store (a store without room).
+//   A new name's characters, offset, length and hash are written before it is published
+//   (release), and the linker reads no name after the published one. hashTable and chainEnd
+//   are never re-sized after init; nothing resets or reloads the name table during a load.
+// - How long a block is valid. A block from ReadAhead::next is the scanner's until the next call
+//   of next (which gives it back to the thread) or stop; then its bytes and its list may be
+//   overwritten. Everything that points into it must be resolved before: readBlock, pop and
+//   Open call resolveNames first (the pending listed words point into the block), and
+//   deferred.groupName, state.words and state.listedEnd are renewed with the block. nextBlock
+//   copies the block's last byte before it gives the block back. The scanner writes only
+//   bytes[0] and bytes[count + 1] of a block it holds.
+// - Who owns the descriptor. While the reading thread runs, the descriptor of the file being
+//   read is the thread's: nobody else reads, moves (lseek) or closes it. stopAhead joins the
+//   thread first, wherever that happens: before an INCLUDE leaves the file (the including file
+//   then goes on from the directive by lseek, its later blocks read again), before pop closes an
+//   included file, in Close, and when Open's first read fails.
+// - Which files are read ahead. Only a regular file opened by Open: the file of getdb, adddb,
+//   getta, addta, gettoc and every file they INCLUDE. A pipe, a terminal or a device is read by
+//   the scanner itself into IOBuffer (the thread could wait on it after the scanner stopped);
+//   so is every file when no thread or no buffers could be had, with the chains then linked at
+//   once. The older TA reader and the TSV reader have their own streams and no thread.
+// - Every way out. The readers hold a ScanGuard from before Open: its destructor calls Close,
+//   which joins the thread, links the chains left (deferChains(false)) and closes every file of
+//   the include stack, whether the reader returns, stops on a fatal error, is interrupted or
+//   runs out of memory. A reader that keeps the tuples completed before a fault names and stores
+//   them in a catch block inside the guard's scope, while the blocks are still valid. Texts left
+//   pending by a reader that did not get to name them are dropped, never named, by the next
+//   Reset. A program that ends while a file is read (exit from anywhere) is covered by an atexit
+//   handler that ReadAhead::start registers once: it joins the thread before the tables it works
+//   on are destroyed.
+//
+// GLOSSARY
+//
+//   block          what one read request fills: up to 999,999 bytes at positions 1 .. n, the
+//                  sentinel 26 at n + 1, 64 bytes of padding after it.
+//   ring           the four blocks (slots) that circulate between the reading thread and the
+//                  scanner.
+//   listed word    a word the block analysis found (ReadAhead::Word): start, length, hash,
+//                  group, gap, mark.
+//   group          a number shared by the listed words of one block whose texts are equal.
+//   gap            what lies between a listed word and the one listed before it: 1 only blanks,
+//                  2 blanks and one line end, 0 anything else.
+//   marked         a listed word that namedAtOnce names at once.
+//   plain          a token scanPlain may go on from: a listed, unmarked word.
+//   listedEnd      where the word taken last from the list ends.
+//   provisional kind  -i, the kind of the i-th pending text until resolveNames names it.
+//   pending        a text waiting to be named (deferred.pending).
+//   named at once  texts never deferred, so that tests of a kind against Predef hold.
+//   recent names   deferred.recent, the small cache of texts named lately.
+//   published      a new name whose characters are in place, counted in linking.ready.
+//   linking behind naming and chaining apart: the chains are linked later, by linkChains.
+//   idle work      what either thread does while kept waiting: mapping in memory the tables
+//                  will grow into (the prefaulter) and linkChains.
 #include "factfiles/tascan.h"
 
 #include <fcntl.h>
@@ -55,6 +171,8 @@ struct {
   bool zeroInToken = false;  // the token collected so far holds a byte 0
   std::array<IncludeEntry, TAScan::maxIncludeDepth + 1> includeStack;  // 1 .. includeTop
   int32_t includeTop = 0;
+  // Shared with the reading thread's analysis, read only: built once by init, never changed
+  // after (char2CodeNo and wordRun are the ones it reads).
   std::array<uint8_t, 256> char2CodeNo{};
   std::array<NameNum, 256> specChar2num{};
   // Bytes that continue the fast runs: a word (class 3 but the backslash), the inside of a

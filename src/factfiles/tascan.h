@@ -6,9 +6,12 @@
 // token (the first Scan makes the first token current); at the end Close. Only one file (with
 // its includes) is scanned at a time. The input shares Globals::IOBuffer with the writers.
 // A regular file is read ahead by a second thread (ReadAhead), which also finds the plain words
-// of each block; everything else, every name and every message, stays on the caller's thread
-// and in the order of the file. The thread is joined before a file is closed or left for an
-// include, so Close (which Reset calls) leaves none running.
+// of each block and links the name table's chains behind the naming (nameTab::linkChains,
+// under the name table's lock); every name, every number and every message is made on the
+// caller's thread and in the order of the file. The thread is joined before a file is closed
+// or left for an include, so Close (which Reset and ScanGuard call) leaves none running. The
+// flow of a word, the invariants of the load and the terms the code coins are stated at the
+// head of tascan.cpp.
 #pragma once
 #include <cstdint>
 #include <ostream>

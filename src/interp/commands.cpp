@@ -408,17 +408,101 @@ void resetAll() {
   resetDisplaySettings();
 }
 
+namespace {
+constexpr bool writes = true;
+constexpr CommandWord commandWordTable[] = {
+    {"?", writes},  // the help menu can write the help file
+    {"adddb", false},
+    {"addprefix", false},
+    {"addprefixdb", false},
+    {"addprefixrel", false},
+    {"addprefixsrc", false},
+    {"addprefixtrg", false},
+    {"addsuffix", false},
+    {"addsuffixrel", false},
+    {"addsuffixsrc", false},
+    {"addsuffixtrg", false},
+    {"addta", false},
+    {"addtsv", false},
+    {"appendRelToFile", writes},
+    {"cleardb", false},
+    {"clearset", false},
+    {"clearsets", false},
+    {"clearstring", false},
+    {"clearstrings", false},
+    {"dbsize", false},
+    {"deldups", false},
+    {"delprefix", false},
+    {"delprefixrel", false},
+    {"delprefixsrc", false},
+    {"delprefixtrg", false},
+    {"delrel", false},
+    {"delset", false},
+    {"delsetset", false},
+    {"delsetsetkeep", false},
+    {"delsuffix", false},
+    {"delsuffixrel", false},
+    {"delsuffixsrc", false},
+    {"delsuffixtrg", false},
+    {"exec", false},
+    {"exitstatus", false},
+    {"getdb", false},
+    {"getset", false},
+    {"getta", false},
+    {"gettac", false},
+    {"gettoc", false},
+    {"gettsv", false},
+    {"interact", false},
+    {"listdb", false},
+    {"oadddb", false},
+    {"oaddta", false},
+    {"ogetdb", false},
+    {"ogetta", false},
+    {"option", false},
+    {"oputdb", writes},
+    {"oputta", writes},
+    {"oshow", false},
+    {"put", false},
+    {"putdb", writes},
+    {"putdot", writes},
+    {"putdotset", writes},
+    {"putdottree", writes},
+    {"putset", writes},
+    {"putta", writes},
+    {"puttac", writes},
+    {"puttoc", writes},
+    {"puttsv", writes},
+    {"randdb", false},
+    {"relname", false},
+    {"relToFile", writes},
+    {"reset", false},
+    {"sample", false},
+    {"setToFile", false},  // only says what replaces it
+    {"show", false},
+    {"showedge", false},
+    {"showoption", false},
+    {"showtree", false},
+    {"slice", false},
+    {"varnames", false},
+    {"wslice", false},
+};
+}  // namespace
+
+std::span<const CommandWord> commandWords() { return commandWordTable; }
+
+bool writesFile(std::string_view word) {
+  return std::any_of(std::begin(commandWordTable), std::end(commandWordTable),
+                     [&](const CommandWord& c) { return c.writesFile && c.word == word; });
+}
+
 CommandResult groupACommands(const std::string& currentFile, std::string& ending, TokenArray& t,
                              int32_t n) {
   // The order of these entries is the language's: the first whose word and token count match
   // runs; an entry whose condition fails lets the line go on to later ones.
   const std::string& w = t[1];
   using R = CommandResult;
-  // Every command that writes a file (the help menu can), refused when sandboxed.
-  if (Globals::sandboxed() &&
-      Text::isOneOf(w,
-                    {"putdb", "oputdb", "relToFile", "appendRelToFile", "putset", "putta", "oputta",
-                     "puttac", "puttoc", "putdot", "putdotset", "putdottree", "puttsv", "?"})) {
+  // Every command that writes a file, refused when sandboxed.
+  if (Globals::sandboxed() && writesFile(w)) {
     std::cerr << "***Error: '" << w << "' is refused in the sandbox\n";
     return R::done;
   }

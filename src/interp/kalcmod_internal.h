@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,16 @@ CommandResult groupACommands(const std::string& currentFile, std::string& ending
                              TokenArray& tokens, int32_t n);
 // Group B: everything else; false only when the obsolete x = ... form matched no shape.
 bool otherCommands(TokenArray& tokens, int32_t n);
+// The words a command line starts with, from every part of the command table (this file, the
+// file, picture, TSV, display and renaming commands), and whether the command writes a file:
+// the writers are refused in the sandbox, and Tab completion offers every word. A new command
+// word belongs here.
+struct CommandWord {
+  std::string_view word;
+  bool writesFile;
+};
+std::span<const CommandWord> commandWords();
+bool writesFile(std::string_view word);
 // Empties the fact base and the variables and re-interns the predefined names.
 void resetAll();
 

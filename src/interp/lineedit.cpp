@@ -19,38 +19,22 @@
 #include "factbase/interrupt.h"
 #include "factbase/sets.h"
 #include "interp/filemgr.h"
+#include "interp/kalcmod_internal.h"
 
 namespace {
-// Command words, keywords of the language and option names.
+// Keywords of the language, option names (option and showoption) and the words of the forms a
+// line may start with; the command words come from the command table (commandWords).
 const char* const fixedWords[] = {
-    "adddb",        "addprefix",    "addprefixdb",  "addprefixrel",
-    "addprefixsrc", "addprefixtrg", "addsuffix",    "addsuffixrel",
-    "addsuffixsrc", "addsuffixtrg", "addta",        "appendreltofile",
-    "cleardb",      "clearset",     "clearsets",    "clearstring",
-    "clearstrings", "dbsize",       "debug",        "deldups",
-    "delprefix",    "delprefixrel", "delprefixsrc", "delprefixtrg",
-    "delrel",       "delset",       "delsetset",    "delsetsetkeep",
-    "delsuffix",    "delsuffixrel", "delsuffixsrc", "delsuffixtrg",
-    "do",           "dumphash",     "dumpnames",    "dumpparams",
-    "dumpropes",    "dumpsets",     "duplicate",    "echo",
-    "else",         "elsif",        "end",          "eval",
-    "exec",         "exit",         "for",          "getdb",
-    "getset",       "getta",        "gettac",       "gettoc",
-    "heapsort",     "id",           "if",           "in",
-    "interact",     "listdb",       "loop",         "noecho",
-    "nodebug",      "nooptimize",   "noprogress",   "nosort",
-    "notiming",     "notrace",      "noverbal",     "oadddb",
-    "oaddta",       "ogetdb",       "ogetta",       "optimize",
-    "option",       "oputdb",       "oputta",       "oshow",
-    "pigeonsort",   "prefix",       "progress",     "put",
-    "putdb",        "putset",       "putta",        "puttac",
-    "puttoc",       "query",        "quit",         "randdb",
-    "relname",      "relnames",     "relToFile",    "reset",
-    "return",       "sample",       "setnames",     "shellquote",
-    "show",         "showedge",     "showoption",   "showtree",
-    "slice",        "stringnames",  "suffix",       "then",
-    "timing",       "trace",        "unixsort",     "varnames",
-    "verbal",       "when",         "wslice",
+    "debug",        "do",         "dumphash",    "dumpnames",  "dumpparams",
+    "dumpropes",    "dumpsets",   "duplicate",   "echo",       "else",
+    "elsif",        "end",        "eval",        "exit",       "for",
+    "heapsort",     "id",         "if",          "in",         "loop",
+    "nodebug",      "noecho",     "nooptimize",  "noprogress", "noshowbrackets",
+    "noshowlabel",  "nosort",     "notiming",    "notrace",    "noverbal",
+    "optimize",     "pigeonsort", "prefix",      "progress",   "query",
+    "quit",         "relnames",   "return",      "setnames",   "shellquote",
+    "showbrackets", "showlabel",  "stringnames", "suffix",     "then",
+    "timing",       "trace",      "unixsort",    "verbal",     "when",
 };
 
 bool terminalChecked = false, terminal = false;
@@ -181,6 +165,7 @@ void completionsFor(std::string_view text, std::vector<std::string>& out) {
         word.find(' ') == std::string_view::npos && !KalcModule::isTempName(word))
       out.emplace_back(word);
   };
+  for (const KalcModule::CommandWord& c : KalcModule::commandWords()) offer(c.word);
   for (const char* w : fixedWords) offer(w);
   for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
     offer(nameTab::numName(sets::element(c)));

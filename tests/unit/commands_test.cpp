@@ -1,14 +1,19 @@
 // Unit tests of commands that read string variables, which scripts cannot make without the
-// expression evaluator: put, delrel $ and varnames. Each line runs as a one-line script.
+// expression evaluator: put, delrel $ and varnames; and the command words, which Tab completion
+// offers and the sandbox refuses when they write a file. Each line runs as a one-line script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "factbase/facts.h"
+#include "factbase/globals.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
+#include "interp/lineedit.h"
 #include "relops/relops.h"
 
 namespace {
@@ -93,5 +98,58 @@ TEST(SetNames, NewestFirstWithoutTemporaries) {
   sets::freeSet(names);
   for (const char* v : {"sn-a", "tmp#77", "sn-b"}) sets::deleteSetVar(v);
   EXPECT_EQ(sets::setVarsSize(), before);
+}
+
+bool completes(std::string_view text, std::string_view word) {
+  std::vector<std::string> offered;
+  LineEdit::completionsFor(text, offered);
+  return std::find(offered.begin(), offered.end(), word) != offered.end();
+}
+
+// Tab offers every command word, from its whole text and from its first letter, and the
+// showoption words; a word that no command answers to is not offered.
+TEST(CommandWords, EveryCommandWordCompletes) {
+  KalcModule::init();
+  ASSERT_FALSE(KalcModule::commandWords().empty());
+  for (const KalcModule::CommandWord& c : KalcModule::commandWords()) {
+    EXPECT_TRUE(completes(c.word, c.word)) << c.word;
+    EXPECT_TRUE(completes(c.word.substr(0, 1), c.word)) << c.word;
+  }
+  for (const char* word : {"showlabel", "noshowlabel", "showbrackets", "noshowbrackets"})
+    EXPECT_TRUE(completes(word, word)) << word;
+  EXPECT_FALSE(completes("appendr", "appendreltofile"));
+  EXPECT_TRUE(completes("appendR", "appendRelToFile"));
+}
+
+// In the sandbox every command that writes a file is refused before it looks at its operands,
+// and leaves no file; the others still run.
+TEST(CommandWords, EveryWriterIsRefusedInTheSandbox) {
+  KalcModule::init();
+  std::vector<std::string> writers;
+  for (const KalcModule::CommandWord& c : KalcModule::commandWords())
+    if (c.writesFile) writers.emplace_back(c.word);
+  std::sort(writers.begin(), writers.end());
+  const std::vector<std::string> expected = {
+      // sorted
+      "?",          "appendRelToFile", "oputdb", "oputta", "putdb",  "putdot", "putdotset",
+      "putdottree", "putset",          "putta",  "puttac", "puttoc", "puttsv", "relToFile"};
+  EXPECT_EQ(writers, expected);
+
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "sandboxed.out";
+  std::filesystem::remove(file);
+  Globals::setSandboxed(true);
+  for (const std::string& w : writers) {
+    for (const std::string& line :
+         {w, w + " \"" + file.string() + "\"", w + " R \"" + file.string() + "\""}) {
+      const Output o = run(line);
+      EXPECT_EQ(o.err, "***Error: '" + w + "' is refused in the sandbox\n") << line;
+      EXPECT_EQ(o.out, "") << line;
+      EXPECT_FALSE(std::filesystem::exists(file)) << line;
+    }
+  }
+  const Output dbsize = run("dbsize");
+  Globals::setSandboxed(false);
+  EXPECT_EQ(dbsize.err, "");
+  EXPECT_NE(dbsize.out.find("Size of data base"), std::string::npos);
 }
 }  // namespace
