@@ -19,8 +19,8 @@
 #include "interp/filecmds.h"
 #include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/params.h"
 #include "relops/relops.h"
+#include "runtime/params.h"
 
 namespace KalcModule {
 namespace {

@@ -31,18 +31,18 @@
 #include "factfiles/taoutput.h"
 #include "factfiles/taparse.h"
 #include "factfiles/tascan.h"
-#include "interp/evalreg.h"
 #include "interp/filectl.h"
 #include "interp/filemgr.h"
 #include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/lineedit.h"
-#include "interp/msgwriter.h"
-#include "interp/params.h"
-#include "interp/runstatus.h"
 #include "query/query.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
+#include "runtime/evalreg.h"
+#include "runtime/msgwriter.h"
+#include "runtime/params.h"
+#include "runtime/runstatus.h"
 
 namespace {
 const char* const virtualFile = "$ KALC VIRTUAL FILE";

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "interp/msg.h"
+#include "runtime/msg.h"
 
 namespace KalcModule {
 constexpr int version = 95;

@@ -9,8 +9,8 @@
 #include "interp/filemgr.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/msg.h"
-#include "interp/params.h"
+#include "runtime/msg.h"
+#include "runtime/params.h"
 
 namespace unittest {
 void freshState() {
