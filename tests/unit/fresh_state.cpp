@@ -2,6 +2,7 @@
 // the fuzz targets.
 #include "fresh_state.h"
 
+#include "display/display.h"
 #include "factbase/globals.h"
 #include "factbase/nametab.h"
 #include "factbase/predef.h"
@@ -14,6 +15,8 @@
 
 namespace unittest {
 void freshState() {
+  // What main() hands the interpreter before it starts.
+  KalcModule::RegisterCommands(KalcModule::experimentalCommands, KalcModule::resetDisplaySettings);
   KalcModule::init();
   // What the command reset does: tuples, relNames, set and string variables, names.
   KalcModule::resetAll();
