@@ -9,9 +9,9 @@
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/numtext.h"
-#include "interp/evalreg.h"
-#include "interp/msg.h"
 #include "relops/relops.h"
+#include "runtime/evalreg.h"
+#include "runtime/msg.h"
 
 namespace KalcModule {
 namespace {

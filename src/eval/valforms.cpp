@@ -16,8 +16,8 @@
 #include "factbase/numtext.h"
 #include "factbase/quoting.h"
 #include "factbase/ropepool.h"
-#include "interp/params.h"
 #include "relops/relops.h"
+#include "runtime/params.h"
 
 namespace KalcModule {
 namespace asgnop {
@@ -390,8 +390,7 @@ void runValueForm(AsgnForm form, Form& f) {
       // Cutting a quoted word short could leave its quote open for what is catenated after it,
       // and an empty word would drop an argument of the command built around it: a word that
       // does not fit fails the statement. A long string is quoted by its text, not its name.
-      const std::string quoted =
-          quoting::shellQuoted(RopePool::fullText(commandText(f.tok[4])));
+      const std::string quoted = quoting::shellQuoted(RopePool::fullText(commandText(f.tok[4])));
       if (quoted.size() > static_cast<size_t>(strSize)) {
         std::cerr << "***Error: 'shellquote' result longer than " << strSize
                   << " characters; the statement stops here\n";

@@ -14,9 +14,9 @@
 #include "factbase/numtext.h"
 #include "factbase/sets.h"
 #include "factbase/text.h"
-#include "interp/evalreg.h"
-#include "interp/runstatus.h"
 #include "relops/relops.h"
+#include "runtime/evalreg.h"
+#include "runtime/runstatus.h"
 
 namespace KalcModule {
 namespace {

@@ -168,7 +168,7 @@ bool readLongStrings(Source& in, std::vector<std::string>& texts, std::string& m
 }
 }  // namespace
 
-namespace KalcModule {
+namespace Image {
 TACWrite writeTAC(const std::string& target) {
   safeFile::Output out;
   if (!safeFile::open(target, out)) return TACWrite::openFailed;
@@ -270,4 +270,4 @@ bool readTAC(std::FILE* f, TACRead& result) {
   result.hashSeconds = secondsSince(second);
   return true;
 }
-}  // namespace KalcModule
+}  // namespace Image

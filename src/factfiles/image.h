@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-namespace KalcModule {
+namespace Image {
 enum class TACWrite { written, openFailed, writeFailed };
 
 // Writes the image of the whole fact base to target, through safeFile: target is either
@@ -35,4 +35,4 @@ struct TACRead {
 // tuples. On failure nothing has changed and result.message says why. Set variables are not
 // touched: their name numbers are the caller's concern.
 bool readTAC(std::FILE* f, TACRead& result);
-}  // namespace KalcModule
+}  // namespace Image

@@ -177,9 +177,7 @@ void outputTATuple(std::FILE* out, int32_t section, NameNum relation, NameNum so
   put(out,
       sets::quotedForm(rel) + "\t" + sets::quotedForm(src) + "\t" + sets::quotedForm(trg) + "\n");
 }
-}  // namespace oldTAOutput
 
-namespace KalcModule {
 int32_t whatSection(NameNum relation) {
   if (relation == Predef::taINHERIT) return 1;
   if (relation == Predef::taINSTANCE) return 3;
@@ -223,4 +221,4 @@ void putRelsExcept(std::FILE* out, int32_t section, NameNum except, std::string_
   putTuples(out, header, headerDone,
             [&](NameNum r) { return r != except && whatSection(r) == section ? section : 0; });
 }
-}  // namespace KalcModule
+}  // namespace oldTAOutput

@@ -21,9 +21,7 @@ void init();
 // " BadLongString:<V>" into the file.
 void outputTATuple(std::FILE* out, int32_t section, NameNum relation, NameNum source,
                    NameNum target);
-}  // namespace oldTAOutput
 
-namespace KalcModule {
 // 1 scheme tuples ("$INHERIT" and other "$_" names), 2 scheme attributes ("$_@_"), 3 fact
 // tuples ("$INSTANCE" and every unprefixed name, "contain" too), 4 fact attributes ("@_").
 int32_t whatSection(NameNum relation);
@@ -34,4 +32,4 @@ void putParticularRel(std::FILE* out, NameNum relation, std::string_view header,
 // The same for every tuple of section whose relation is not except.
 void putRelsExcept(std::FILE* out, int32_t section, NameNum except, std::string_view header,
                    bool& headerDone);
-}  // namespace KalcModule
+}  // namespace oldTAOutput

@@ -5,7 +5,7 @@
 #include "factbase/globals.h"
 #include "interp/filemgr.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/params.h"
+#include "runtime/params.h"
 
 namespace {
 // Whether c is one of the characters of set (never true for the zero byte).

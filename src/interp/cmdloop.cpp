@@ -9,7 +9,7 @@
 #include "factbase/interrupt.h"
 #include "interp/filemgr.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/runstatus.h"
+#include "runtime/runstatus.h"
 
 namespace {
 std::chrono::steady_clock::time_point lineStart;

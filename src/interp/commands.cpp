@@ -1,12 +1,13 @@
 // interp/commands.cpp: the command table. Group A holds the command words, tried in a fixed
 // order by word and token count; group B takes every other line: printing a lone variable,
-// assignments, deletions and slices, the display commands, and the expression fall-back.
+// assignments, deletions and slices, the commands the modules above hand over at start-up (the
+// display commands), and the expression fall-back.
 #include <algorithm>
 #include <iomanip>
 #include <iostream>
 #include <random>
+#include <vector>
 
-#include "display/display.h"
 #include "eval/asgnop.h"
 #include "eval/assign.h"
 #include "factbase/facts.h"
@@ -18,9 +19,10 @@
 #include "factbase/text.h"
 #include "interp/filecmds.h"
 #include "interp/frontdoor.h"
+#include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/params.h"
 #include "relops/relops.h"
+#include "runtime/params.h"
 
 namespace KalcModule {
 namespace {
@@ -397,7 +399,22 @@ void guarded(Body body) {
   }
 }
 
+// The commands of the modules above the interpreter, handed over at start-up.
+struct CommandSet {
+  CommandHandler handler;
+  SettingsReset reset;
+};
+std::vector<CommandSet>& commandSets() {
+  static std::vector<CommandSet> sets;
+  return sets;
+}
 }  // namespace
+
+void RegisterCommands(CommandHandler handler, SettingsReset reset) {
+  for (const CommandSet& c : commandSets())
+    if (c.handler == handler && c.reset == reset) return;
+  commandSets().push_back({handler, reset});
+}
 
 void resetAll() {
   Facts::clearDB();
@@ -405,7 +422,8 @@ void resetAll() {
   clearSTRINGVars();
   nameTab::resetNameTab();
   Predef::Predef_Reset();
-  resetDisplaySettings();
+  for (const CommandSet& c : commandSets())
+    if (c.reset != nullptr) c.reset();
 }
 
 namespace {
@@ -614,7 +632,8 @@ bool otherCommands(TokenArray& t, int32_t n) {
     wsliceSetFromDB(s.handle);
     return true;
   }
-  if (experimentalCommands(t, n)) return true;
+  for (const CommandSet& c : commandSets())
+    if (c.handler != nullptr && c.handler(t, n)) return true;
   if (n == 1) {
     std::cout << w << "\n";
     return true;

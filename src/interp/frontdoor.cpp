@@ -5,7 +5,7 @@
 
 #include "factbase/numtext.h"
 #include "interp/kalcmod.h"
-#include "interp/runstatus.h"
+#include "runtime/runstatus.h"
 
 namespace KalcModule {
 std::string usageText() {

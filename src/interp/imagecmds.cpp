@@ -56,17 +56,17 @@ void putSeconds(const char* what, double seconds) {
 
 void puttac(const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting TAC (TA Compressed) File: " << file << "\n";
-  switch (writeTAC(file)) {
-    case TACWrite::openFailed: {
+  switch (Image::writeTAC(file)) {
+    case Image::TACWrite::openFailed: {
       const int why = errno;
       std::cerr << "***Error: Can't open file '" << file << "' in 'puttac'\n"
                 << safeFile::reasonLine(why);
       return;
     }
-    case TACWrite::writeFailed:
+    case Image::TACWrite::writeFailed:
       std::cerr << "***Error: Write fails for file '" << file << "' in 'puttac'\n";
       return;
-    case TACWrite::written:
+    case Image::TACWrite::written:
       break;
   }
   if (Globals::verbal())
@@ -79,8 +79,8 @@ void gettac(const std::string& file) {
   const int stream = fileControl::openForRead(file);
   if (stream < 1) return;
   std::vector<SetTexts> kept = takeSetTexts();
-  TACRead result;
-  const bool ok = readTAC(fileControl::file(stream), result);
+  Image::TACRead result;
+  const bool ok = Image::readTAC(fileControl::file(stream), result);
   fileControl::closeFile(stream, file);
   if (!ok) {
     std::cerr << result.message << "\n";

@@ -31,18 +31,17 @@
 #include "factfiles/taoutput.h"
 #include "factfiles/taparse.h"
 #include "factfiles/tascan.h"
-#include "interp/evalreg.h"
 #include "interp/filectl.h"
 #include "interp/filemgr.h"
 #include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
 #include "interp/lineedit.h"
-#include "interp/msgwriter.h"
-#include "interp/params.h"
-#include "interp/runstatus.h"
-#include "query/query.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
+#include "runtime/evalreg.h"
+#include "runtime/msgwriter.h"
+#include "runtime/params.h"
+#include "runtime/runstatus.h"
 
 namespace {
 const char* const virtualFile = "$ KALC VIRTUAL FILE";
@@ -91,6 +90,21 @@ void driverPair(NameNum s, NameNum t) {
   std::cout << "    " << nameTab::numName(s) << "\t\t" << nameTab::numName(t) << "\n";
 }
 void driverNothing() {}
+
+// The modes of the interactive prompt that the modules above the interpreter registered.
+struct PromptModeEntry {
+  std::string word;
+  KalcModule::PromptMode enter;
+};
+std::vector<PromptModeEntry>& promptModes() {
+  static std::vector<PromptModeEntry> modes;
+  return modes;
+}
+KalcModule::PromptMode promptModeOf(const std::string& line) {
+  for (const PromptModeEntry& m : promptModes())
+    if (m.word == line) return m.enter;
+  return nullptr;
+}
 }  // namespace
 
 namespace KalcModule {
@@ -117,7 +131,6 @@ void init() {
   Predef::init();
   RopePool::init();
   Facts::init();
-  Query::init();
   setLoneLineRunner(otherCommands);
   initialised = true;
 }
@@ -162,7 +175,6 @@ int Main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   try {
     init();
-    Query::setQueryTempNo(0);
     Interrupt::install();
     // A write past the file-size limit (ulimit -f) then fails with an error that the writer
     // reports, removing its temporary, instead of ending the process with the signal.
@@ -292,6 +304,15 @@ void RunInteractiveKalc() {
   }
 }
 
+void RegisterPromptMode(const std::string& word, PromptMode enter) {
+  for (PromptModeEntry& m : promptModes())
+    if (m.word == word) {
+      m.enter = enter;
+      return;
+    }
+  promptModes().push_back({word, enter});
+}
+
 void externalKalcDriver() {
   EvalRegistry::RegisterPutStringValue(driverString);
   EvalRegistry::RegisterSetComing(driverNothing);
@@ -312,8 +333,8 @@ void externalKalcDriver() {
     if (line == "q" || line == "quit") return;
     if (line.size() > 4 && line.compare(0, 5, "eval ") == 0)
       RunPromptLine([&] { EvalExpression(line.substr(5)); });
-    else if (line == "query")
-      Query::handleQuery();
+    else if (const PromptMode enter = promptModeOf(line))
+      enter();
     else if (LineEdit::atTerminal() && nestingChange(line) > 0) {
       // A statement typed at a terminal is read on to the line that closes it, then runs as
       // one script. Piped input stays one script per line.

@@ -2,10 +2,12 @@
 // system, the drivers (prompt, script, interactive) and the operations a host program uses to
 // run commands and evaluate expressions.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
-#include "interp/msg.h"
+#include "eval/values.h"
+#include "runtime/msg.h"
 
 namespace KalcModule {
 constexpr int version = 95;
@@ -30,4 +32,16 @@ void RunPromptLine(const std::function<void()>& line);
 void EvalExpression(const std::string& text);
 // The prompt driver: greeting, then "@> " lines until "q", "quit" or end of input.
 void externalKalcDriver();
+
+// The modules above the interpreter hand it their commands at start-up (main.cpp), before Main.
+// A handler is tried on every line that no command of the interpreter's own takes, before the
+// line is evaluated as an expression; it returns whether it ran the line. reset (may be null)
+// runs with the command "reset". Registering the same pair again changes nothing.
+using CommandHandler = bool (*)(TokenArray& tokens, int32_t n);
+using SettingsReset = void (*)();
+void RegisterCommands(CommandHandler handler, SettingsReset reset);
+// A mode of the interactive prompt: the line that is exactly word runs enter, which returns to
+// the prompt. A word registered again gets the newer entry.
+using PromptMode = void (*)();
+void RegisterPromptMode(const std::string& word, PromptMode enter);
 }  // namespace KalcModule

@@ -7,7 +7,7 @@
 #include "factbase/sets.h"
 #include "factbase/storage.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/params.h"
+#include "runtime/params.h"
 
 namespace KalcModule {
 void optionCommand(const std::string& w) {

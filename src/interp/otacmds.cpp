@@ -56,12 +56,12 @@ void oldputta(const std::string& file) {
     }
     std::FILE* f = fileControl::file(out.stream);
     bool schemeTuples = false, schemeAttributes = false, factTuples = false, factAttributes = false;
-    putParticularRel(f, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-    putRelsExcept(f, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-    putRelsExcept(f, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
-    putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-    putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-    putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
+    oldTAOutput::putParticularRel(f, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
+    oldTAOutput::putRelsExcept(f, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
+    oldTAOutput::putRelsExcept(f, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
+    oldTAOutput::putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
+    oldTAOutput::putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
+    oldTAOutput::putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
     if (!out.close()) return;
   }
   if (Globals::verbal())

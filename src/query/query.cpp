@@ -6,7 +6,7 @@
 
 #include "interp/kalcmod.h"
 #include "interp/lineedit.h"
-#include "interp/msgwriter.h"
+#include "runtime/msgwriter.h"
 
 namespace {
 int queryTempNo = 0;

@@ -20,8 +20,8 @@
 #include "interp/filemgr.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/msg.h"
-#include "interp/params.h"
+#include "runtime/msg.h"
+#include "runtime/params.h"
 
 // The writers make every file durable before renaming it into place (fsync): right for a user's
 // files, but a fuzz target writes thousands of scratch files a minute and would spend most of

@@ -13,7 +13,7 @@
 #include "interp/filemgr.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/params.h"
+#include "runtime/params.h"
 
 namespace {
 using Tokens = std::vector<std::string>;

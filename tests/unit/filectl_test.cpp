@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "interp/evalreg.h"
 #include "interp/kalcmod.h"
-#include "interp/msg.h"
+#include "runtime/evalreg.h"
+#include "runtime/msg.h"
 
 namespace {
 namespace fs = std::filesystem;

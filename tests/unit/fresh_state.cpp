@@ -2,6 +2,7 @@
 // the fuzz targets.
 #include "fresh_state.h"
 
+#include "display/display.h"
 #include "factbase/globals.h"
 #include "factbase/nametab.h"
 #include "factbase/predef.h"
@@ -9,11 +10,13 @@
 #include "interp/filemgr.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/msg.h"
-#include "interp/params.h"
+#include "runtime/msg.h"
+#include "runtime/params.h"
 
 namespace unittest {
 void freshState() {
+  // What main() hands the interpreter before it starts.
+  KalcModule::RegisterCommands(KalcModule::experimentalCommands, KalcModule::resetDisplaySettings);
   KalcModule::init();
   // What the command reset does: tuples, relNames, set and string variables, names.
   KalcModule::resetAll();

@@ -100,8 +100,8 @@ bool readBytes(const std::string& bytes, std::string* message = nullptr) {
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ::lseek(fd, 0, SEEK_SET);
   std::FILE* f = ::fdopen(fd, "rb");
-  KalcModule::TACRead result;
-  const bool ok = KalcModule::readTAC(f, result);
+  Image::TACRead result;
+  const bool ok = Image::readTAC(f, result);
   std::fclose(f);
   if (message != nullptr) *message = result.message;
   return ok;
@@ -109,7 +109,7 @@ bool readBytes(const std::string& bytes, std::string* message = nullptr) {
 
 std::string imageOfCurrent() {
   const std::string path = scratchDir() + "/current.tac";
-  EXPECT_EQ(KalcModule::writeTAC(path), KalcModule::TACWrite::written);
+  EXPECT_EQ(Image::writeTAC(path), Image::TACWrite::written);
   return readFile(path);
 }
 
@@ -388,7 +388,7 @@ TEST(ImageCommands, PuttacFailuresLeaveTheTargetAlone) {
   KalcModule::puttac(target);
   EXPECT_EQ(readFile(target), imageOfCurrent());
   // A device is written to, not replaced by a file.
-  EXPECT_EQ(KalcModule::writeTAC("/dev/null"), KalcModule::TACWrite::written);
+  EXPECT_EQ(Image::writeTAC("/dev/null"), Image::TACWrite::written);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 }  // namespace

@@ -258,13 +258,13 @@ TEST(OlderTAWriter, LinesOfEachSection) {
     EXPECT_EQ(tupleLine(c.section, c.rel, c.src, c.trg, messages), c.want) << c.what;
     EXPECT_EQ(messages, c.messages) << c.what;
   }
-  EXPECT_EQ(KalcModule::whatSection(n("$INHERIT")), 1);
-  EXPECT_EQ(KalcModule::whatSection(n("$INSTANCE")), 3);
-  EXPECT_EQ(KalcModule::whatSection(n("$_@_x")), 2);
-  EXPECT_EQ(KalcModule::whatSection(n("$_x")), 1);
-  EXPECT_EQ(KalcModule::whatSection(n("@_x")), 4);
-  EXPECT_EQ(KalcModule::whatSection(n("contain")), 3);
-  EXPECT_EQ(KalcModule::whatSection(n("@x")), 3);
+  EXPECT_EQ(oldTAOutput::whatSection(n("$INHERIT")), 1);
+  EXPECT_EQ(oldTAOutput::whatSection(n("$INSTANCE")), 3);
+  EXPECT_EQ(oldTAOutput::whatSection(n("$_@_x")), 2);
+  EXPECT_EQ(oldTAOutput::whatSection(n("$_x")), 1);
+  EXPECT_EQ(oldTAOutput::whatSection(n("@_x")), 4);
+  EXPECT_EQ(oldTAOutput::whatSection(n("contain")), 3);
+  EXPECT_EQ(oldTAOutput::whatSection(n("@x")), 3);
 }
 
 struct TextTuple {

@@ -1,5 +1,5 @@
 // Which lines of standard error stop a --strict run.
-#include "interp/runstatus.h"
+#include "runtime/runstatus.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@ bool read(const std::string& path) {
   if (f == nullptr) fuzz::fail("image", "cannot open " + path);
   bool accepted = false;
   try {
-    KalcModule::TACRead result;
-    accepted = KalcModule::readTAC(f, result);
+    Image::TACRead result;
+    accepted = Image::readTAC(f, result);
   } catch (const Globals::FatalError&) {
     accepted = false;
   }
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto first = fuzz::tuples();
   if (fuzz::anyReservedName(first)) return 0;
   const std::string copy = fuzz::scratchPath("copy.tac");
-  if (KalcModule::writeTAC(copy) != KalcModule::TACWrite::written)
+  if (Image::writeTAC(copy) != Image::TACWrite::written)
     fuzz::fail("image", "puttac could not write " + copy);
   fuzz::freshState();
   if (!read(copy)) fuzz::fail("image", "gettac refused what puttac wrote");

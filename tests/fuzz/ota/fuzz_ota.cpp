@@ -28,12 +28,12 @@ void write(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) fuzz::fail("ota", "cannot create " + path);
   bool schemeTuples = false, schemeAttributes = false, factTuples = false, factAttributes = false;
-  KalcModule::putParticularRel(f, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-  KalcModule::putRelsExcept(f, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-  KalcModule::putRelsExcept(f, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
-  KalcModule::putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-  KalcModule::putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-  KalcModule::putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
+  oldTAOutput::putParticularRel(f, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
+  oldTAOutput::putRelsExcept(f, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
+  oldTAOutput::putRelsExcept(f, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
+  oldTAOutput::putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
+  oldTAOutput::putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
+  oldTAOutput::putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
   if (std::fclose(f) != 0) fuzz::fail("ota", "cannot write " + path);
 }
 }  // namespace

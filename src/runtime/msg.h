@@ -1,4 +1,4 @@
-// interp/msg.h: module Msg, messages of four kinds routed through one replaceable writer.
+// runtime/msg.h: module Msg, messages of four kinds routed through one replaceable writer.
 // Kinds: 1 error, 2 warning, 3 info, 4 plain output. Positions: 11 a whole message, 12 its
 // beginning, 13 a middle piece, 14 its end.
 #pragma once

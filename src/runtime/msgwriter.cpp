@@ -1,10 +1,10 @@
-// interp/msgwriter.cpp: the prompt driver's message writer.
-#include "interp/msgwriter.h"
+// runtime/msgwriter.cpp: the prompt driver's message writer.
+#include "runtime/msgwriter.h"
 
 #include <array>
 #include <iostream>
 
-#include "interp/msg.h"
+#include "runtime/msg.h"
 
 namespace {
 const std::array<std::string, 5> msgPrefix = {

@@ -1,5 +1,5 @@
-// interp/runstatus.cpp: the exit status of a run and the watch on standard error behind --strict.
-#include "interp/runstatus.h"
+// runtime/runstatus.cpp: the exit status of a run and the watch on standard error behind --strict.
+#include "runtime/runstatus.h"
 
 #include <array>
 #include <iostream>

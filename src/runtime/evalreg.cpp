@@ -1,5 +1,5 @@
-// interp/evalreg.cpp: the host result callbacks and their defaults.
-#include "interp/evalreg.h"
+// runtime/evalreg.cpp: the host result callbacks and their defaults.
+#include "runtime/evalreg.h"
 
 #include <iostream>
 

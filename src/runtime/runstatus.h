@@ -1,4 +1,4 @@
-// interp/runstatus.h: module RunStatus, what the process's exit status says about the run. A
+// runtime/runstatus.h: module RunStatus, what the process's exit status says about the run. A
 // script that cannot be started, a run stopped by --strict at its first error message, and the
 // command `exitstatus N` (a script failing a build on purpose) each leave their status here; the
 // command loops and the prompt driver ask stopRequested() after every command and unwind with

@@ -1,4 +1,4 @@
-// interp/params.h: module params, the stack of parameter lists, one per running script. The top
+// runtime/params.h: module params, the stack of parameter lists, one per running script. The top
 // list belongs to the innermost script; "$1" and the like always mean the top list.
 #pragma once
 #include <cstdint>

@@ -1,10 +1,10 @@
-// interp/msg.cpp: the message channels and their default writer.
-#include "interp/msg.h"
+// runtime/msg.cpp: the message channels and their default writer.
+#include "runtime/msg.h"
 
 #include <array>
 #include <iostream>
 
-#include "interp/runstatus.h"
+#include "runtime/runstatus.h"
 
 namespace {
 const std::array<std::string, 5> prefixes = {

@@ -1,4 +1,4 @@
-// interp/evalreg.h: module EvalRegistry, the eight replaceable callbacks through which the value
+// runtime/evalreg.h: module EvalRegistry, the eight replaceable callbacks through which the value
 // of an evaluated expression reaches a host. One evaluation calls exactly one of: no value;
 // string value; set coming, set element per element, set done; relation coming, relation pair
 // per tuple, relation done. Callbacks must not call back into the calculator.

@@ -1,5 +1,5 @@
-// interp/params.cpp: parameter lists, back to back in one growing store.
-#include "interp/params.h"
+// runtime/params.cpp: parameter lists, back to back in one growing store.
+#include "runtime/params.h"
 
 #include <array>
 #include <iostream>

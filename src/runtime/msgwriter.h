@@ -1,4 +1,4 @@
-// interp/msgwriter.h: the prompt driver's message writer, which it registers before every
+// runtime/msgwriter.h: the prompt driver's message writer, which it registers before every
 // command; it behaves like the default writer of module Msg, with its own prefix table.
 #pragma once
 #include <string>
