@@ -108,7 +108,7 @@ want=$(printf 'Size of data base (may contain duplicates) is: 1000\nr2\nr1\n1000
 printf 'randdb 20000 1 4000\nx := r1+\necho done\n' >long.kalc
 "$kalc" long.kalc >sout 2>serr &
 spid=$!
-sleep 1.5
+sleep 0.5
 kill -INT "$spid"
 wait "$spid"
 status=$?
