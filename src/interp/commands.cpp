@@ -490,6 +490,7 @@ constexpr CommandWord commandWordTable[] = {
     {"puttac", writes},
     {"puttoc", writes},
     {"puttsv", writes},
+    {"putview", writes},
     {"randdb", false},
     {"relname", false},
     {"relToFile", writes},

@@ -129,10 +129,11 @@ TEST(CommandWords, EveryWriterIsRefusedInTheSandbox) {
   for (const KalcModule::CommandWord& c : KalcModule::commandWords())
     if (c.writesFile) writers.emplace_back(c.word);
   std::sort(writers.begin(), writers.end());
-  const std::vector<std::string> expected = {
-      // sorted
-      "?",          "appendRelToFile", "oputdb", "oputta", "putdb",  "putdot", "putdotset",
-      "putdottree", "putset",          "putta",  "puttac", "puttoc", "puttsv", "relToFile"};
+  const std::vector<std::string> expected = {// sorted
+                                             "?",      "appendRelToFile", "oputdb",    "oputta",
+                                             "putdb",  "putdot",          "putdotset", "putdottree",
+                                             "putset", "putta",           "puttac",    "puttoc",
+                                             "puttsv", "putview",         "relToFile"};
   EXPECT_EQ(writers, expected);
 
   const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "sandboxed.out";
