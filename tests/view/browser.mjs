@@ -38,7 +38,7 @@ export async function launch() {
   const close = async () => {
     proc.kill('SIGTERM');
     await new Promise((r) => { if (proc.exitCode !== null) r(); else proc.on('exit', r); });
-    rmSync(profile, { recursive: true, force: true });
+    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
   return { port, close };
 }

@@ -110,7 +110,7 @@ async function small(port) {
 
   // A cell lists its tuples; its mirror is marked.
   await page.eval(`document.querySelector('.cell[data-row="ui"][data-col="core"]').click()`);
-  same(await page.eval(`[...document.querySelectorAll('#tuples-body tr')].map((tr) => [...tr.children].map((td) => td.textContent))`),
+  same(await page.eval(`[...document.querySelectorAll('#tuples-body tr')].map((tr) => [...tr.children].map((td) => td.textContent)).sort()`),
     [['main', 'calls', 'db_open'], ['ui/main.c', 'include', 'core/db.c']], 'the tuples of cell (ui, core)');
   same(await page.eval(`document.getElementById('tuples-title').textContent`), 'ui \u2192 core: 2 tuples', 'the cell\'s total');
   await page.eval(`document.querySelector('.cell[data-row="core"][data-col="lib"]').click()`);

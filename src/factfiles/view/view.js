@@ -7,14 +7,17 @@
 // node's row counts only the node itself, since its children have rows of their own. Cell
 // (A, B) is the number of distinct (source, target) pairs of the chosen relations with the
 // source counted by row A and the target by row B. Every cell drawn is an element with
-// data-row, data-col (the two nodes' names) and data-count; empty cells are not drawn.
+// data-row, data-col (the two nodes' names) and data-count; empty cells are not drawn, and the
+// cells of rows far out of sight only once they are scrolled near (kalcView.drawAll() draws all).
 //
 // Text from the fact base only ever reaches the page through textContent, title and data-*
-// attributes, never as markup.
+// attributes, never as markup; the cells, drawn as markup for speed, carry names only in
+// attribute values with every character that could end one escaped.
 'use strict';
 (function () {
   const CELL = 20;          // px, as --cell in the style sheet
   const INDENT = 12;        // px per level of the tree
+  const BAND = 32;          // rows drawn as one box
   const LISTED = 200;       // tuples listed for a cell
   const FOUND = 30;         // search results listed
 
@@ -73,29 +76,41 @@
   let selected = null;
   let renders = 0;
 
-  // The distinct pairs of the chosen relations, and for each the relations that hold it.
+  // The distinct pairs of the chosen relations, and for each the relations that hold it. kalc
+  // wrote each relation's pairs once; a pair in two relations is found by grouping all pairs by
+  // source and marking the targets met in the group.
   function collectPairs() {
-    const at = new Map();
-    const src = [], trg = [], rel = [];
+    let total = 0;
+    const parts = [];
+    rels.forEach((r, ri) => { if (chosen[ri]) { parts.push(ri); total += r.pairs.length / 2; } });
+    const start = new Int32Array(N + 1);
+    for (const ri of parts) { const p = rels[ri].pairs; for (let k = 0; k < p.length; k += 2) start[p[k] + 1]++; }
+    for (let i = 0; i < N; i++) start[i + 1] += start[i];
+    const fill = start.slice(0, N), trgOf = new Int32Array(total), relOf = new Int32Array(total);
+    for (const ri of parts) {
+      const p = rels[ri].pairs;
+      for (let k = 0; k < p.length; k += 2) { const at = fill[p[k]]++; trgOf[at] = p[k + 1]; relOf[at] = ri; }
+    }
+    const src = new Int32Array(total), trg = new Int32Array(total), rel = new Int32Array(total);
+    const seenFor = new Int32Array(N).fill(-1), seenAt = new Int32Array(N);
     pairMore = new Map();
-    rels.forEach((r, ri) => {
-      if (!chosen[ri]) return;
-      const p = r.pairs;
-      for (let k = 0; k < p.length; k += 2) {
-        const key = p[k] * N + p[k + 1];
-        const known = at.get(key);
-        if (known === undefined) {
-          at.set(key, src.length);
-          src.push(p[k]); trg.push(p[k + 1]); rel.push(ri);
-        } else {
-          if (!pairMore.has(known)) pairMore.set(known, []);
-          pairMore.get(known).push(ri);
+    let n = 0;
+    for (let x = 0; x < N; x++) {
+      for (let at = start[x]; at < start[x + 1]; at++) {
+        const y = trgOf[at];
+        if (seenFor[y] === x) {
+          const first = seenAt[y];
+          if (!pairMore.has(first)) pairMore.set(first, []);
+          pairMore.get(first).push(relOf[at]);
+          continue;
         }
+        seenFor[y] = x; seenAt[y] = n;
+        src[n] = x; trg[n] = y; rel[n] = relOf[at]; n++;
       }
-    });
-    pairSrc = Int32Array.from(src);
-    pairTrg = Int32Array.from(trg);
-    pairRel = Int32Array.from(rel);
+    }
+    pairSrc = src.subarray(0, n);
+    pairTrg = trg.subarray(0, n);
+    pairRel = rel.subarray(0, n);
   }
 
   // The two ancestors-or-selves of x and y that are siblings (roots count as siblings), or
@@ -183,11 +198,19 @@
     }
     rowOf = new Int32Array(N);
     rows.forEach((n, r) => { if (open[n]) rowOf[n] = r; else rowOf.fill(r, n, n + size[n]); });
+    // Counted in a flat array while the matrix is small enough, else in a map; counts holds the
+    // nonzero cells either way, keyed row * R + column.
     const R = rows.length;
     counts = new Map();
-    for (let k = 0; k < pairSrc.length; k++) {
-      const key = rowOf[pairSrc[k]] * R + rowOf[pairTrg[k]];
-      counts.set(key, (counts.get(key) || 0) + 1);
+    if (R * R <= 1 << 22) {
+      const flat = new Int32Array(R * R);
+      for (let k = 0; k < pairSrc.length; k++) flat[rowOf[pairSrc[k]] * R + rowOf[pairTrg[k]]]++;
+      for (let key = 0; key < flat.length; key++) if (flat[key]) counts.set(key, flat[key]);
+    } else {
+      for (let k = 0; k < pairSrc.length; k++) {
+        const key = rowOf[pairSrc[k]] * R + rowOf[pairTrg[k]];
+        counts.set(key, (counts.get(key) || 0) + 1);
+      }
     }
   }
 
@@ -205,82 +228,139 @@
     return e;
   }
 
+  // Rows are drawn in bands of BAND rows, each a box of its own size that the browser lays out
+  // and paints only while it is in sight (content-visibility), so a matrix of thousands of rows
+  // redraws as fast as the part on the screen.
+  function band(r0, n, width) {
+    const b = el('div', 'band');
+    b.style.cssText = 'top:' + r0 * CELL + 'px;height:' + n * CELL + 'px;' + (width ? 'width:' + width + 'px;' : '');
+    return b;
+  }
+
+  function headerRow(n, r) {
+    const row = el('div', 'row' + (open[n] ? ' open' : '') + (n === outside ? ' synthetic' : ''));
+    row.style.top = (r % BAND) * CELL + 'px';
+    row.dataset.node = names[n];
+    row.dataset.open = open[n] ? '1' : '0';
+    row.dataset.index = String(n);
+    if (n === outside) row.dataset.synthetic = '1';
+    row.append(el('span', 'num', String(r + 1)));
+    const pad = el('span', 'pad');
+    pad.style.width = depth[n] * INDENT + 'px';
+    row.append(pad);
+    const toggle = el('button', 'toggle', kids[n].length ? (open[n] ? '\u25be' : '\u25b8') : '');
+    toggle.type = 'button';
+    if (!kids[n].length) toggle.disabled = true;
+    row.append(toggle);
+    const name = el('span', 'name', shortName(n));
+    name.title = names[n] + (label[n] !== null ? ' (label ' + label[n] + ')' : '');
+    row.append(name);
+    if (type[n] !== null) row.append(el('span', 'type', type[n]));
+    if (size[n] > 1) row.append(el('span', 'size', '(' + (size[n] - 1) + ')'));
+    if (also.has(n)) {
+      const mark = el('span', 'also', '\u21c4');
+      mark.title = 'also under: ' + also.get(n).join(', ');
+      row.append(mark);
+    }
+    return row;
+  }
+
   function drawHeaders() {
     const R = rows.length;
     const rowhead = $('rowhead'), colhead = $('colhead');
     rowhead.style.height = colhead.style.width = R * CELL + 'px';
     const rf = document.createDocumentFragment(), cf = document.createDocumentFragment();
-    rows.forEach((n, r) => {
-      const row = el('div', 'row' + (open[n] ? ' open' : '') + (n === outside ? ' synthetic' : ''));
-      row.style.top = r * CELL + 'px';
-      row.dataset.node = names[n];
-      row.dataset.open = open[n] ? '1' : '0';
-      row.dataset.index = String(n);
-      if (n === outside) row.dataset.synthetic = '1';
-      row.append(el('span', 'num', String(r + 1)));
-      const pad = el('span', 'pad');
-      pad.style.width = depth[n] * INDENT + 'px';
-      pad.style.flex = 'none';
-      row.append(pad);
-      const toggle = el('button', 'toggle', kids[n].length ? (open[n] ? '\u25be' : '\u25b8') : '');
-      toggle.type = 'button';
-      if (!kids[n].length) toggle.disabled = true;
-      row.append(toggle);
-      const name = el('span', 'name', shortName(n));
-      name.title = names[n] + (label[n] !== null ? ' (label ' + label[n] + ')' : '');
-      row.append(name);
-      if (type[n] !== null) row.append(el('span', 'type', type[n]));
-      if (size[n] > 1) row.append(el('span', 'size', '(' + (size[n] - 1) + ')'));
-      if (also.has(n)) {
-        const mark = el('span', 'also', '\u21c4');
-        mark.title = 'also under: ' + also.get(n).join(', ');
-        row.append(mark);
-      }
-      rf.append(row);
-      const col = el('div', 'col', String(r + 1));
-      col.style.left = r * CELL + 'px';
-      col.title = names[n];
-      cf.append(col);
-    });
+    for (let r0 = 0; r0 < R; r0 += BAND) {
+      rf.append(band(r0, Math.min(BAND, R - r0)));
+      // The column numbers, a band of them at a time; a column's name shows on hover.
+      const cols = el('div', 'colband');
+      cols.style.cssText = 'left:' + r0 * CELL + 'px;width:' + Math.min(BAND, R - r0) * CELL + 'px';
+      const numbers = [];
+      for (let r = r0; r < Math.min(R, r0 + BAND); r++)
+        numbers.push('<div class="col" style="left:' + (r - r0) * CELL + 'px" data-r="' + r + '">' + (r + 1) + '</div>');
+      cols.innerHTML = numbers.join('');
+      cf.append(cols);
+    }
     rowhead.replaceChildren(rf);
     colhead.replaceChildren(cf);
   }
+
+  // The text of an attribute value in double quotes, for the cells' markup below: the cells are
+  // many, and the browser parses markup much faster than it takes elements one call at a time.
+  const attr = (t) => t.replace(/[&<>"']/g, (c) => '&#' + c.charCodeAt(0) + ';');
+
+  // The rows and cells of a band are made when the band comes within a screen of sight (at once
+  // for those in sight when drawing), so a redraw costs what is on the screen, not the whole
+  // matrix.
+  let bandCells = [], bandFilled = [];
+  const bandSight = new IntersectionObserver((seen) => {
+    for (const e of seen) if (e.isIntersecting) fillBand(Number(e.target.dataset.band));
+  }, { root: $('scroller'), rootMargin: '100% 0px' });
+
+  function fillBand(i) {
+    if (bandFilled[i]) return;
+    bandFilled[i] = true;
+    const R = rows.length;
+    const parts = [];
+    for (let r = i * BAND; r < Math.min(R, (i + 1) * BAND); r++)
+      parts.push('<div class="dg" style="left:' + r * CELL + 'px;top:' + (r % BAND) * CELL + 'px"></div>');
+    for (const [ra, rb, count] of bandCells[i]) {
+      let cls = 'cell';
+      if (ra === rb) cls += ' inside';
+      else if (counts.has(rb * R + ra)) cls += ' cyc';
+      else { const [x, y] = siblings(rows[ra], rows[rb]); if (x !== y && comp[x] === comp[y]) cls += ' cyc'; }
+      parts.push('<div class="' + cls + '" style="left:' + rb * CELL + 'px;top:' + (ra % BAND) * CELL +
+        'px" data-row="' + attr(names[rows[ra]]) + '" data-col="' + attr(names[rows[rb]]) +
+        '" data-count="' + count + '" data-r="' + ra + '" data-c="' + rb + '">' + shortCount(count) + '</div>');
+    }
+    $('cells').children[i].innerHTML = parts.join('');
+    const head = document.createDocumentFragment();
+    for (let r = i * BAND; r < Math.min(R, (i + 1) * BAND); r++) head.append(headerRow(rows[r], r));
+    $('rowhead').children[i].replaceChildren(head);
+  }
+
+  // Where the matrix is scrolled to, kept from the events so that drawing never has to ask the
+  // browser for a fresh layout.
+  const sight = { top: 0, height: 1000 };
+  function measureSight() { sight.top = $('scroller').scrollTop; sight.height = $('scroller').clientHeight || 1000; }
+  $('scroller').addEventListener('scroll', () => { sight.top = $('scroller').scrollTop; }, { passive: true });
+  window.addEventListener('resize', measureSight);
 
   function drawCells() {
     const R = rows.length;
     const cells = $('cells');
     cells.style.width = cells.style.height = R * CELL + 'px';
-    const f = document.createDocumentFragment();
-    for (let r = 0; r < R; r++) {
-      const d = el('div', 'dg');
-      d.style.left = d.style.top = r * CELL + 'px';
-      f.append(d);
-    }
+    const bands = Math.ceil(R / BAND);
+    bandCells = Array.from({ length: bands }, () => []);
+    bandFilled = new Array(bands).fill(false);
     for (const [key, count] of counts) {
-      const ra = Math.floor(key / R), rb = key - ra * R;
-      const a = rows[ra], b = rows[rb];
-      let cls = 'cell';
-      if (ra === rb) cls += ' inside';
-      else if (counts.has(rb * R + ra)) cls += ' cyc';
-      else { const [x, y] = siblings(a, b); if (x !== y && comp[x] === comp[y]) cls += ' cyc'; }
-      const c = el('div', cls, shortCount(count));
-      c.style.left = rb * CELL + 'px';
-      c.style.top = ra * CELL + 'px';
-      c.dataset.row = names[a];
-      c.dataset.col = names[b];
-      c.dataset.count = String(count);
-      c.dataset.r = String(ra);
-      c.dataset.c = String(rb);
-      f.append(c);
+      const ra = Math.floor(key / R);
+      bandCells[Math.floor(ra / BAND)].push([ra, key - ra * R, count]);
+    }
+    bandSight.disconnect();
+    const f = document.createDocumentFragment();
+    for (let i = 0; i < bands; i++) {
+      const b = band(i * BAND, Math.min(BAND, R - i * BAND), R * CELL);
+      b.dataset.band = String(i);
+      f.append(b);
     }
     cells.replaceChildren(f);
+    const top = sight.top, height = sight.height;
+    for (let i = 0; i < bands; i++) {
+      const y = i * BAND * CELL;
+      if (y < top + 2 * height && y + BAND * CELL > top - height) fillBand(i);
+      bandSight.observe(cells.children[i]);
+    }
   }
 
   function render() {
     const t0 = performance.now();
     layout();
+    const t1 = performance.now();
     drawHeaders();
+    const t2 = performance.now();
     drawCells();
+    api.lastParts = [t1 - t0, t2 - t1, performance.now() - t2];
     selected = null;
     $('tuples').hidden = true;
     renders++;
@@ -336,10 +416,11 @@
     for (let p = parent[n]; p >= 0; p = parent[p]) open[p] = 1;
     render();
     const r = rows.indexOf(n);
-    const row = $('rowhead').children[r];
-    row.classList.add('found');
     const scroller = $('scroller');
     scroller.scrollTop = Math.max(0, r * CELL - scroller.clientHeight / 3);
+    measureSight();
+    fillBand(Math.floor(r / BAND));
+    $('rowhead').children[Math.floor(r / BAND)].children[r % BAND].classList.add('found');
     $('found').hidden = true;
   }
 
@@ -388,6 +469,10 @@
     const c = e.target.closest('.cell');
     if (c && !c.title) c.title = c.dataset.row + ' \u2192 ' + c.dataset.col + ': ' + c.dataset.count;
   });
+  $('colhead').addEventListener('mouseover', (e) => {
+    const c = e.target.closest('.col');
+    if (c && !c.title) c.title = names[rows[Number(c.dataset.r)]];
+  });
   $('tuples-close').addEventListener('click', () => {
     $('tuples').hidden = true;
     for (const c of document.querySelectorAll('.cell.sel, .cell.mir')) c.classList.remove('sel', 'mir');
@@ -427,10 +512,13 @@
     lastRenderMs: 0,
     get renders() { return renders; },
     rows: () => rows.map((n) => ({ name: names[n], open: open[n] === 1, synthetic: n === outside })),
+    // Makes the cells of every band at once, for a script that reads the whole matrix.
+    drawAll: () => bandFilled.forEach((_, i) => fillBand(i)),
     selected: () => selected,
   };
   window.kalcView = api;
 
+  measureSight();
   drawSummary();
   drawPicker();
   drawOrderRule();
