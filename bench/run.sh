@@ -22,18 +22,25 @@
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
-# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure]: the sections to run, by default
-# all. relops is bench/relops.sh, relational statements through the language against the same
+# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [view]: the sections to run, by
+# default all. relops is bench/relops.sh, relational statements through the language against the same
 # peers; its own BENCH_* variables are described at its top. closure is bench/closure.sh on the
 # real fact bases of the folder BENCH_FACTS (make bench FACTS=dir), skipped when none is given.
+# view is bench/view.sh: the putview page of git and vim from BENCH_FACTS (when given) and of a
+# generated base of 2 million tuples, written and drawn in headless chromium.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-sections=" ${*:-rsf relops tree extract closure} "
+sections=" ${*:-rsf relops tree extract closure view} "
 for s in $sections; do
-  case $s in rsf | relops | tree | extract | closure) ;;
-    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure]" >&2; exit 2 ;; esac
+  case $s in rsf | relops | tree | extract | closure | view) ;;
+    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [view]" >&2; exit 2 ;; esac
 done
+if [[ $sections == *" view "* ]]; then
+  "$(dirname "$0")/view.sh" "${BENCH_FACTS:-}"
+  sections=${sections/ view / }
+  [[ $sections =~ [a-z] ]] || exit 0
+fi
 # extract: kalc-extract against clang -fsyntax-only (bench/extract.sh), over kalc's own
 # compilation database or the tree in EXTRACT_TREE.
 if [[ $sections == *" extract "* ]]; then
