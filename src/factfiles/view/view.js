@@ -69,7 +69,7 @@
   let pairSrc = new Int32Array(0), pairTrg = new Int32Array(0);
   let pairRel = new Int32Array(0);       // the first chosen relation holding the pair
   let pairMore = new Map();              // pair -> further relations holding it
-  let rank = new Int32Array(N);          // topological rank of the node's component among siblings
+  let rank = new Int32Array(N);          // level of the node's component among its siblings
   let comp = new Int32Array(N);          // component among siblings
   let sortedKids = new Map();
   let rows = [], rowOf = new Int32Array(N), counts = new Map();
@@ -126,7 +126,8 @@
   // Each pair lifted to the siblings it connects gives an edge between them; the strongly
   // connected components of those edges (Tarjan's, without recursion) order each node's
   // children. Tarjan's algorithm closes a component only after every component it reaches, so
-  // the closing rank puts the used before their users.
+  // a component's level (0 for one that uses no sibling, else one more than the highest level
+  // it uses) is known when it closes; ordered by level, the used come before their users.
   function computeComponents() {
     const edges = new Set();
     for (let k = 0; k < pairSrc.length; k++) {
@@ -141,9 +142,10 @@
 
     const index = new Int32Array(N).fill(-1), low = new Int32Array(N);
     const onStack = new Uint8Array(N), stack = [], call = [], next = new Int32Array(N);
-    let counter = 0, closed = 0;
     comp = new Int32Array(N);
     rank = new Int32Array(N);
+    let counter = 0;
+    comp.fill(-1);
     for (let s = 0; s < N; s++) {
       if (index[s] >= 0) continue;
       call.push(s);
@@ -163,20 +165,28 @@
         call.pop();
         if (call.length) { const u = call[call.length - 1]; if (low[v] < low[u]) low[u] = low[v]; }
         if (low[v] === index[v]) {
-          let w;
-          do { w = stack.pop(); onStack[w] = 0; comp[w] = v; rank[w] = closed; } while (w !== v);
-          closed++;
+          // Every component this one uses is closed by now: its level is one above theirs.
+          const members = [];
+          let w, lv = 0;
+          do { w = stack.pop(); onStack[w] = 0; comp[w] = v; members.push(w); } while (w !== v);
+          for (const m of members)
+            for (let k = start[m]; k < start[m + 1]; k++)
+              if (comp[to[k]] !== v && rank[to[k]] + 1 > lv) lv = rank[to[k]] + 1;
+          for (const m of members) rank[m] = lv;
         }
       }
     }
     sortedKids = new Map();
   }
 
+  // Dependency order: by level, the members of one component kept together (components of one
+  // level by their first name), by name within a component. Name order: by name.
   function ordered(list) {
-    const out = list.slice();
-    if (orderMode === 'dsm') out.sort((a, b) => rank[a] - rank[b] || byName(a, b));
-    else out.sort(byName);
-    return out;
+    const out = list.slice().sort(byName);
+    if (orderMode !== 'dsm') return out;
+    const first = new Map();
+    out.forEach((n, i) => { if (!first.has(comp[n])) first.set(comp[n], i); });
+    return out.sort((a, b) => rank[a] - rank[b] || first.get(comp[a]) - first.get(comp[b]) || byName(a, b));
   }
   function childrenOf(n) {
     let list = sortedKids.get(n);
@@ -450,7 +460,7 @@
   }
   function drawOrderRule() {
     $('order-rule').textContent = orderMode === 'dsm'
-      ? 'Order: the children of each node by the strongly connected components of the lifted relation, in topological order: a node comes after the nodes it uses, so a layered system shows as a lower triangle and every cycle as a block on the diagonal (ties by name).'
+      ? 'Order: the children of each node by the strongly connected components of the lifted relation, in topological order: a node comes after the nodes it uses (level 0 uses none of its siblings, level k only levels below k), so a layered system shows as a lower triangle and every cycle as a block on the diagonal; ties by name.'
       : 'Order: the children of each node by name.';
   }
 
