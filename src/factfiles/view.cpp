@@ -193,19 +193,27 @@ struct Builder {
     }
     report.noContain = tree.roots.empty() || (opts.root != 0 && tree.firstKid[opts.root] == 0);
     // The placing relations hang entities that contain leaves out under an entity of the tree,
-    // breadth first, so a chain of them (a file defines a function that defines another) is
-    // followed to its end.
-    const Adjacency placed(names, placing);
-    std::vector<NameNum> queue;
-    for (NameNum n = 1; n < static_cast<NameNum>(names); ++n)
-      if (tree.inTree[n]) queue.push_back(n);
-    for (size_t q = 0; q < queue.size(); ++q) {
-      const NameNum p = queue[q];
-      for (int32_t k = placed.start[p]; k < placed.start[p + 1]; ++k) {
-        const NameNum c = placed.to[k];
-        if (!tree.inTree[c]) {
+    // their tuples in table order; a tuple whose parent is not in the tree yet waits until it
+    // is, so a chain of them (a file defines a function that defines another) is followed to
+    // its end.
+    const auto placings = static_cast<int32_t>(placing.size());
+    std::vector<int32_t> waitHead(names, -1), waitTail(names, -1), waitNext(placing.size(), -1);
+    std::vector<int32_t> work;
+    for (int32_t first = 0; first < placings; ++first) {
+      work.push_back(first);
+      while (!work.empty()) {
+        const int32_t k = work.back();
+        work.pop_back();
+        const auto [p, c] = placing[k];
+        if (!tree.inTree[p]) {
+          (waitTail[p] < 0 ? waitHead[p] : waitNext[waitTail[p]]) = k;
+          waitTail[p] = k;
+        } else if (!tree.inTree[c]) {
           tree.attach(p, c);
-          queue.push_back(c);
+          // The tuples waiting for c, first in table order on top.
+          const size_t at = work.size();
+          for (int32_t w = waitHead[c]; w >= 0; w = waitNext[w]) work.push_back(w);
+          std::reverse(work.begin() + static_cast<std::ptrdiff_t>(at), work.end());
         } else if (std::find(tree.roots.begin(), tree.roots.end(), c) == tree.roots.end()) {
           addSecondParent(c, p);
         }
@@ -267,6 +275,11 @@ void putNumber(int64_t v) {
 }
 void putJSON(std::string_view text) { put(View::jsonString(text)); }
 
+// "1 entity", "2 entities".
+std::string count(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::vector<std::string> notesOf(const Builder& b) {
   std::vector<std::string> notes;
   const View::Report& r = b.report;
@@ -277,20 +290,23 @@ std::vector<std::string> notesOf(const Builder& b) {
                         : "No contain tuple: every entity is in the group " +
                               std::string(outsideName) + ".");
   if (r.cycles > 0) {
-    std::string text = "contain has a cycle: " + std::to_string(r.cycles) +
-                       " contain tuple(s) that lead back to an entity on their own path are " +
-                       "left out:";
-    for (const auto& [p, c] : b.cutTuples)
-      text += " contain " + std::string(fullText(p)) + " " + std::string(fullText(c)) + ";";
-    notes.push_back(text);
+    std::string text =
+        "contain has a cycle: " + count(r.cycles, "tuple that leads", "tuples that lead") +
+        " back to an entity on its own path " + (r.cycles == 1 ? "is" : "are") + " left out:";
+    for (size_t i = 0; i < b.cutTuples.size(); ++i)
+      text += std::string(i == 0 ? " " : ", ") + "contain " +
+              std::string(fullText(b.cutTuples[i].first)) + " " +
+              std::string(fullText(b.cutTuples[i].second));
+    notes.push_back(text + (b.cutTuples.size() < static_cast<size_t>(r.cycles) ? ", ..." : "."));
   }
   if (r.secondParents > 0)
-    notes.push_back(std::to_string(r.secondParents) +
-                    " entities have more than one parent: each is shown under the first and " +
-                    "lists the others.");
+    notes.push_back(count(r.secondParents, "entity has", "entities have") +
+                    " more than one parent: each is shown under the first and lists the others " +
+                    "(marked \u21c4).");
   if (r.outside > 0 && !r.noContain)
-    notes.push_back(std::to_string(r.outside) + " entities that the tree does not reach are in " +
-                    "the group " + std::string(outsideName) + ".");
+    notes.push_back(count(r.outside, "entity that the tree does not reach is",
+                          "entities that the tree does not reach are") +
+                    " in the group " + std::string(outsideName) + ".");
   return notes;
 }
 
@@ -381,10 +397,10 @@ void warn(const Builder& b) {
   if (r.cycles > 0)
     std::cerr << "***Warning: 'putview': contain has a cycle: 'contain "
               << fullText(b.cutTuples[0].first) << " " << fullText(b.cutTuples[0].second)
-              << "' is left out (" << r.cycles << " tuple(s) in all)\n";
+              << "' is left out (" << count(r.cycles, "tuple", "tuples") << " in all)\n";
   if (r.secondParents > 0)
-    std::cerr << "***Warning: 'putview': " << r.secondParents
-              << " entities have more than one parent; each is shown under the first\n";
+    std::cerr << "***Warning: 'putview': " << count(r.secondParents, "entity has", "entities have")
+              << " more than one parent; each is shown under the first\n";
 }
 }  // namespace
 

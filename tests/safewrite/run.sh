@@ -33,6 +33,7 @@ writers=(
   'oputdb "x"|***Error Close fails: 27'
   'oputta "x"|***Error Close fails: 27'
   'puttac "x"|***Error: Write fails for file '"'x'"' in '"'puttac'"
+  'putview "x"|***Error: Failure in writing TA/RSF file: '"'x'"
 )
 for w in "${writers[@]}"; do
   cmd=${w%%|*}

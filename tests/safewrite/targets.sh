@@ -22,7 +22,7 @@ chmod 0777 "$work/d"
 cd "$work/d" || exit 1
 
 writers=('putdb "x"' 'relToFile r1 "x"' 'putta "x"' 'putset s "x"' 'oputdb "x"' 'oputta "x"'
-         'puttac "x"' 'puttsv r1 "x"' 'putdot r1 "x"' 'puttoc "x"')
+         'puttac "x"' 'puttsv r1 "x"' 'putdot r1 "x"' 'puttoc "x"' 'putview "x"')
 for cmd in "${writers[@]}"; do
   rm -rf ./* ./.[!.]*
   printf 'old contents\n' > x
