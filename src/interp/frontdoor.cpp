@@ -38,7 +38,10 @@ std::string usageText() {
          "message; N after exitstatus N; 255 a fatal error (a full table, no memory).\n"
          "\n"
          "Besides RSF, TA and its compressed image, kalc writes Graphviz DOT pictures (putdot,\n"
-         "putdotset, putdottree) and tab-separated triples (puttsv; gettsv and addtsv read them).\n"
+         "putdotset, putdottree), tab-separated triples (puttsv; gettsv and addtsv read them)\n"
+         "and, with putview F, one HTML page that any browser opens from disk: the contain tree\n"
+         "beside a dependency structure matrix of the other relations, lifted to the nodes\n"
+         "opened (putview F place defines hangs functions under their files).\n"
          "\n"
          "The language: type '?' at the prompt (section 14 lists what this build adds), or see\n"
          "the manual page kalc(1).\n";
