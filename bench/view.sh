@@ -9,7 +9,9 @@
 #   folders and files, 100,000 functions placed by defines, calls and includes drawn at random
 #   with a fixed seed): the same figures;
 # - each page in headless chromium (bench/view.mjs through tests/view/run.sh): the time to the
-#   first matrix, and the redraws on opening and closing the closed node with most below it.
+#   first matrix, and the redraws on opening and closing the closed node with most below it;
+# - the cells of vim's and tmux's pages at the top level against kalc's own lifting of the same
+#   rows (bench/viewcheck.mjs): a mismatch fails the run.
 # Medians of BENCH_RUNS rounds (default 5). VIEW_SHOTS=folder also saves screenshots of git's,
 # vim's and tmux's top two levels there (git.png, vim.png, tmux.png).
 set -euo pipefail
@@ -21,6 +23,7 @@ runs=${BENCH_RUNS:-5}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-view.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 browser() { "$root_dir/tests/view/run.sh" "$kalc" "$root_dir/build" "$bench_dir/view.mjs" "$@"; }
+browser_check() { "$root_dir/tests/view/run.sh" "$kalc" "$root_dir/build" "$bench_dir/viewcheck.mjs" "$@"; }
 
 # The write time and size of the page of the RSF files given; the page is left in $work/NAME.html.
 write_figures() {
@@ -49,6 +52,11 @@ write_figures() {
 if [ -n "$facts" ] && [ -f "$facts/git.rsf" ] && [ -f "$facts/vim.rsf" ]; then
   write_figures git+vim "$facts/git.rsf" "$facts/vim.rsf"
   browser "$work/git+vim.html" "$runs"
+  # The cells of vim's and tmux's top levels against kalc's own lifting (git's 563 rows would
+  # take kalc minutes of one statement a cell).
+  for name in vim tmux; do
+    [ -f "$facts/$name.rsf" ] && browser_check "$facts/$name.rsf" "$name"
+  done
   if [ -n "${VIEW_SHOTS:-}" ]; then
     mkdir -p "$VIEW_SHOTS"
     for name in git vim tmux; do

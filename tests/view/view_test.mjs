@@ -4,11 +4,11 @@
 // fact base with a contain tree four levels deep). Every cell the page draws is compared with
 // what kalc computes for the same rows in its own language; the page is also driven: nodes
 // opened and closed, a cell clicked, the search box, the relation picker, a screenshot.
-import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch, openPage } from './browser.mjs';
+import { domCells, kalcCells, runScript, sortedKeys } from './lifted.mjs';
 
 const [kalc, here, ...chosenCases] = process.argv.slice(2);
 const scratch = mkdtempSync(path.join(tmpdir(), 'kalc-view-test.'));
@@ -23,45 +23,12 @@ function same(actual, expected, what) {
   check(a === e, what + '\n  expected ' + e + '\n  actual   ' + a);
 }
 
-function runKalc(script, name = 't.kalc') {
-  writeFileSync(path.join(scratch, name), script);
-  return execFileSync(kalc, [name], { cwd: scratch, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-}
-const quote = (s) => '"' + s.replace(/\\/g, '\\\\').replace(/"/g, '\\"') + '"';
-
-// The cells kalc computes for the rows: a closed row stands for its entity and everything the
-// tree relations put below it, an open row for its entity alone, the outside group for every
-// entity of the relations that the tree does not reach. Nonzero cells only, keyed by names.
-function kalcCells(load, treeRels, rels, roots, rows) {
-  const lines = [...load, 'T := ' + treeRels.join(' + '), 'R := ' + rels.join(' + '),
-    'TREE := {' + roots.map(quote).join(', ') + '}', 'TREE := TREE + (TREE . (T+))',
-    'OUT := (dom R + rng R) - TREE'];
-  rows.forEach((r, i) => {
-    const one = '{' + quote(r.name) + '}';
-    const inside = r.synthetic ? 'OUT' : one + ' + (' + one + ' . (T+))';
-    lines.push('S' + i + ' := ' + (r.open ? (r.synthetic ? '{ }' : one) : inside));
-  });
-  rows.forEach((_, i) => rows.forEach((__, j) => {
-    lines.push('c := # (R ^ (S' + i + ' X S' + j + '))', 'put "' + i + '|' + j + '|" c');
-  }));
-  const cells = {};
-  for (const line of runKalc(lines.join('\n') + '\n').split('\n')) {
-    const m = /^(\d+)\|(\d+)\|(\d+)$/.exec(line);
-    if (m && Number(m[3]) > 0) cells[rows[m[1]].name + ' -> ' + rows[m[2]].name] = Number(m[3]);
-  }
-  return cells;
-}
-async function domCells(page) {
-  const cells = {};
-  for (const [r, c, n] of await page.cells()) cells[r + ' -> ' + c] = n;
-  return cells;
-}
-function sortedKeys(o) {
-  return Object.fromEntries(Object.keys(o).sort().map((k) => [k, o[k]]));
+function runKalc(script) {
+  return runScript(kalc, scratch, script);
 }
 async function compareWithKalc(page, load, treeRels, rels, roots, what) {
   const rows = await page.rows();
-  const expected = kalcCells(load, treeRels, rels, roots, rows);
+  const expected = kalcCells(kalc, scratch, load, treeRels, rels, roots, rows);
   same(sortedKeys(await domCells(page)), sortedKeys(expected), what + ': cells equal kalc\'s');
   check(Object.keys(expected).length > 0, what + ': kalc finds cells at all');
 }
