@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <memory>
+#include <new>
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
@@ -481,10 +483,19 @@ std::string jsonString(std::string_view text) {
 bool writeView(const std::string& fileName, const Options& opts, Report& report) {
   init();
   report = Report{};
-  Builder b(opts, report);
-  b.collect();
-  b.buildTree();
-  b.number();
+  // The tree and the pairs are made before the file is opened, so running out of memory for
+  // them leaves the file as it was.
+  std::unique_ptr<Builder> made;
+  try {
+    made = std::make_unique<Builder>(opts, report);
+    made->collect();
+    made->buildTree();
+    made->number();
+  } catch (const std::bad_alloc&) {
+    std::cerr << "***Error: 'putview': not enough memory for the page of " << fileName << "\n";
+    return false;
+  }
+  const Builder& b = *made;
   if (!TAOutput::outputOpen(fileName)) return false;
   // The page is the template with the style, the data and the script put in at its marks.
   const std::string_view page = ViewPage::html();

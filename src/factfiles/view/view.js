@@ -316,6 +316,8 @@
       parts.push('<div class="dg" style="left:' + r * CELL + 'px;top:' + (r % BAND) * CELL + 'px"></div>');
     for (const [ra, rb, count] of bandCells[i]) {
       let cls = 'cell';
+      if (selected && selected[0] === ra && selected[1] === rb) cls += ' sel';
+      else if (selected && selected[0] === rb && selected[1] === ra) cls += ' mir';
       if (ra === rb) cls += ' inside';
       else if (counts.has(rb * R + ra)) cls += ' cyc';
       else { const [x, y] = siblings(rows[ra], rows[rb]); if (x !== y && comp[x] === comp[y]) cls += ' cyc'; }
