@@ -3,8 +3,8 @@
 #
 # Usage: bench/view.sh [FACTS_DIR]
 # - git.rsf and vim.rsf of FACTS_DIR loaded together (skipped without the folder): the time
-#   putview takes (a kalc process that loads and writes the page, minus one that only loads, in
-#   the same round), the page's size over the two RSF files' size;
+#   putview takes (a kalc process that loads and writes the page ten times, minus one that only
+#   loads, in the same round, over ten), the page's size over the two RSF files' size;
 # - a generated base ten times as large (about 2 million tuples: a contain tree of 10,400
 #   folders and files, 100,000 functions placed by defines, calls and includes drawn at random
 #   with a fixed seed): the same figures;
@@ -35,7 +35,10 @@ write_figures() {
     bytes=$((bytes + $(file_size "$f")))
   done
   printf '%s' "$load" > "$work/load.kalc"
-  printf '%sputview "%s" place defines\n' "$load" "$work/$name.html" > "$work/view.kalc"
+  # Ten writes in the process, so that the difference stands out of the noise of two loads.
+  { printf '%s' "$load"
+    for i in 1 2 3 4 5 6 7 8 9 10; do printf 'putview "%s" place defines\n' "$work/$name.html"; done
+  } > "$work/view.kalc"
   local with=() without=() i
   for ((i = 0; i < runs; i++)); do
     without+=("$(time_cmd "$kalc" "$work/load.kalc")")
@@ -44,8 +47,8 @@ write_figures() {
   local w wo
   w=$(median "${with[@]}")
   wo=$(median "${without[@]}")
-  printf '%-10s putview %.3f s (load and write %.3f s, load %.3f s); page %.1f MB, %s x the RSF (%.1f MB)\n' \
-    "$name" "$(minus "$w" "$wo")" "$w" "$wo" "$(awk -v b="$(file_size "$work/$name.html")" 'BEGIN { print b / 1e6 }')" \
+  printf '%-10s putview %.3f s (load and ten writes %.3f s, load %.3f s); page %.1f MB, %s x the RSF (%.1f MB)\n' \
+    "$name" "$(awk -v a="$w" -v b="$wo" 'BEGIN { printf "%.4f", (a - b) / 10 }')" "$w" "$wo" "$(awk -v b="$(file_size "$work/$name.html")" 'BEGIN { print b / 1e6 }')" \
     "$(ratio "$(file_size "$work/$name.html")" "$bytes")" "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')"
 }
 

@@ -48,15 +48,19 @@
 
   // What a row shows: the label where there is one, else the name less its parent's name when
   // it begins with that (git/builtin/add.c under git/builtin shows add.c).
+  const shortNames = new Array(N);
   function shortName(n) {
-    if (label[n] !== null) return label[n];
-    const name = names[n], p = parent[n];
-    if (p >= 0 && p !== outside) {
+    if (shortNames[n] !== undefined) return shortNames[n];
+    let short = names[n];
+    const p = parent[n];
+    if (label[n] !== null) {
+      short = label[n];
+    } else if (p >= 0 && p !== outside) {
       const pn = names[p];
-      if (name.length > pn.length + 1 && name.startsWith(pn) && '/:.\\'.includes(name[pn.length]))
-        return name.slice(pn.length + 1);
+      if (short.length > pn.length + 1 && short.startsWith(pn) && '/:.\\'.includes(short[pn.length]))
+        short = short.slice(pn.length + 1);
     }
-    return name;
+    return (shortNames[n] = short);
   }
   const collator = new Intl.Collator(undefined, { numeric: true });
   const byName = (a, b) => collator.compare(shortName(a), shortName(b)) || a - b;
