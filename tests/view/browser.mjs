@@ -23,7 +23,8 @@ export async function launch() {
   // Chromium refuses to run as root with its sandbox (the case in CI containers); only then is
   // the sandbox turned off.
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-  const proc = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  // In a process group of its own, so that stopping it stops its helper processes too.
+  const proc = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   const port = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('chromium did not start:\n' + text)), 30000);
@@ -36,9 +37,19 @@ export async function launch() {
   });
   proc.stderr.resume();
   const close = async () => {
-    proc.kill('SIGTERM');
-    await new Promise((r) => { if (proc.exitCode !== null) r(); else proc.on('exit', r); });
-    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    const ended = new Promise((r) => { if (proc.exitCode !== null) r(); else proc.on('exit', r); });
+    try { process.kill(-proc.pid, 'SIGTERM'); } catch { /* already gone */ }
+    await ended;
+    // Helpers may still be writing into the profile for a moment after the browser ends.
+    for (let tries = 0; ; tries++) {
+      try {
+        rmSync(profile, { recursive: true, force: true });
+        break;
+      } catch (e) {
+        if (tries === 50) throw e;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
   };
   return { port, close };
 }

@@ -4,7 +4,7 @@
 // fact base with a contain tree four levels deep). Every cell the page draws is compared with
 // what kalc computes for the same rows in its own language; the page is also driven: nodes
 // opened and closed, a cell clicked, the search box, the relation picker, a screenshot.
-import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch, openPage } from './browser.mjs';
@@ -221,4 +221,5 @@ try {
   await browser.close();
 }
 console.log(failures ? failures + ' check(s) failed; files in ' + scratch : 'all passed');
+if (!failures) rmSync(scratch, { recursive: true, force: true });
 process.exit(failures ? 1 : 0);
