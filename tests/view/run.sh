@@ -31,4 +31,6 @@ mkdir -p "$modules"
   fi
 ) 9>"$modules.lock"
 export VIEW_NODE_MODULES=$modules/node_modules
+# The tests' screenshots stay in the build folder for a look.
+export VIEW_TEST_SHOTS=$build/view-shots
 exec node "$script" "$kalc" "$here" "$@"

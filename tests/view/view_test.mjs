@@ -4,7 +4,7 @@
 // fact base with a contain tree four levels deep). Every cell the page draws is compared with
 // what kalc computes for the same rows in its own language; the page is also driven: nodes
 // opened and closed, a cell clicked, the search box, the relation picker, a screenshot.
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch, openPage } from './browser.mjs';
@@ -12,6 +12,8 @@ import { domCells, kalcCells, runScript, sortedKeys } from './lifted.mjs';
 
 const [kalc, here, ...chosenCases] = process.argv.slice(2);
 const scratch = mkdtempSync(path.join(tmpdir(), 'kalc-view-test.'));
+const shots = process.env.VIEW_TEST_SHOTS || scratch;
+mkdirSync(shots, { recursive: true });
 let failures = 0;
 function check(ok, what) {
   if (ok) return;
@@ -99,7 +101,7 @@ async function small(port) {
   await compareWithKalc(page, load, tree, ['defines', 'include'], ['sys'], 'calls left out');
 
   const png = await page.screenshot();
-  writeFileSync(path.join(scratch, 'small.png'), png);
+  writeFileSync(path.join(shots, 'small.png'), png);
   check(png.subarray(1, 4).toString() === 'PNG' && png.length > 5000, 'a screenshot is saved');
   noOutsideRequests(page, 'small, at the end');
   await page.close();
@@ -203,7 +205,7 @@ async function generated(port) {
   await page.redraw(toggle('gen/d5'));
   await compareWithKalc(page, load, tree, all, ['gen'], 'generated, d5 closed again');
   const png = await page.screenshot();
-  writeFileSync(path.join(scratch, 'generated.png'), png);
+  writeFileSync(path.join(shots, 'generated.png'), png);
   check(png.length > 5000, 'a screenshot of the generated base');
   await page.close();
 }
