@@ -24,7 +24,7 @@ endif
 CTEST = GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang build-tsan test-tsan \
-        bench bench-rsf bench-relops bench-tree bench-extract clean build-fuzz fuzz install selfcheck
+        bench bench-rsf bench-relops bench-tree bench-sql bench-extract clean build-fuzz fuzz install selfcheck
 
 all: build
 
@@ -88,8 +88,8 @@ fuzz: build-fuzz
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # bench runs every section (the closures of real fact bases when FACTS names their folder:
-# make bench FACTS=../shared/data/facts); bench-rsf, bench-relops, bench-tree and bench-extract
-# one each.
+# make bench FACTS=../shared/data/facts); bench-rsf, bench-relops, bench-tree, bench-sql and
+# bench-extract one each.
 bench: build
 	BENCH_FACTS=$(FACTS) bench/run.sh
 
@@ -101,6 +101,10 @@ bench-relops: build
 
 bench-tree: build
 	bench/run.sh tree
+
+# kalc --sql's composition and closure in DuckDB beside kalc (FACTS=folder adds real bases).
+bench-sql: build
+	BENCH_FACTS=$(FACTS) bench/run.sh sql
 
 # kalc-extract against clang -fsyntax-only; EXTRACT_TREE=folder for another tree than kalc's.
 bench-extract: build

@@ -22,23 +22,30 @@
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
-# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure]: the sections to run, by default
+# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [sql]: the sections to run, by default
 # all. relops is bench/relops.sh, relational statements through the language against the same
 # peers; its own BENCH_* variables are described at its top. closure is bench/closure.sh on the
 # real fact bases of the folder BENCH_FACTS (make bench FACTS=dir), skipped when none is given.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-sections=" ${*:-rsf relops tree extract closure} "
+sections=" ${*:-rsf relops tree extract closure sql} "
 for s in $sections; do
-  case $s in rsf | relops | tree | extract | closure) ;;
-    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure]" >&2; exit 2 ;; esac
+  case $s in rsf | relops | tree | extract | closure | sql) ;;
+    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [sql]" >&2; exit 2 ;; esac
 done
 # extract: kalc-extract against clang -fsyntax-only (bench/extract.sh), over kalc's own
 # compilation database or the tree in EXTRACT_TREE.
 if [[ $sections == *" extract "* ]]; then
   "$(dirname "$0")/extract.sh" ${EXTRACT_TREE:+"$EXTRACT_TREE"}
   sections=${sections/ extract / }
+  [[ $sections =~ [a-z] ]] || exit 0
+fi
+# sql: kalc --sql's composition and closure run by DuckDB beside kalc (bench/sql.sh), on a
+# generated 1M-tuple base and the RSF files of BENCH_FACTS.
+if [[ $sections == *" sql "* ]]; then
+  "$(dirname "$0")/sql.sh" "${BENCH_FACTS:-}"
+  sections=${sections/ sql / }
   [[ $sections =~ [a-z] ]] || exit 0
 fi
 if [[ $sections == *" closure "* ]]; then

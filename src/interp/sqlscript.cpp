@@ -22,7 +22,7 @@ int usage(const std::string& why) {
 
 // Command words whose lines the writer takes; every other command word has no SQL form.
 bool translatedCommand(const std::string& w) {
-  return Text::isOneOf(w, {"getdb", "adddb", "put", "putdb", "relToFile", "putset"});
+  return Text::isOneOf(w, {"getdb", "adddb", "gettsv", "addtsv", "put", "putdb", "relToFile", "putset"});
 }
 }  // namespace
 

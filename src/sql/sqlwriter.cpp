@@ -28,6 +28,7 @@
 //   # r, # s         COUNT(*): a relation's duplicates count, as in kalc
 //   comparisons      of relations and sets: EXISTS of each side EXCEPT the other; of numbers:
 //                    the SQL comparison; of strings: folded when both are known
+//   UNION, EXCEPT, INTERSECT are distinct by default; BigQuery gets them spelled DISTINCT
 //   sets             UNION, EXCEPT, INTERSECT; { e1, ... } a UNION of literal rows
 //   keywords         EMPTYREL, EMPTYSET: no rows of facts; ID, DOM, RNG, ENT: see below
 // Copies of relations keep their duplicates; everything that kalc builds duplicate-free is
@@ -140,12 +141,9 @@ std::string textType() {
   return "TEXT";
 }
 
-// Set operators: bare where they are distinct by default, with DISTINCT where a bare one is
-// refused (BigQuery) or reads as ALL nowhere but is clearer (Trino, Spark).
+// Set operators: bare (distinct by default), but BigQuery refuses a bare one.
 std::string setOp(const char* op) {
-  const bool spelled =
-      dialect() == Dialect::bigquery || dialect() == Dialect::trino || dialect() == Dialect::spark;
-  return std::string(" ") + op + (spelled ? " DISTINCT " : " ");
+  return std::string(" ") + op + (dialect() == Dialect::bigquery ? " DISTINCT " : " ");
 }
 
 std::string lit(std::string_view text) { return SqlWriter::literal(dialect(), text); }
@@ -376,7 +374,7 @@ std::string edgeName(const std::string& rel) {
 // The relation a raw operand token names (head, tail, rel2tripleset take the name itself).
 std::string namedRelation(const std::string& w, const std::string& op) {
   if (const Variable* v = var(w); v != nullptr && v->hasRel) return v->relTable;
-  if (factRelation(w)) return "(SELECT src, trg FROM facts WHERE rel = " + lit(w) + ")";
+  if (factRelation(w)) return "(SELECT src, trg FROM facts WHERE rel = " + lit(w) + ") kalc_f";
   refuse("'" + op + "' of " + w + " (it takes the name of a relation)");
 }
 
@@ -895,7 +893,7 @@ void translate(const TokenArray& t, int32_t n, std::string_view text) {
   }
   if (Text::isOneOf(w, {"if", "elsif", "else", "end", "loop", "exit", "for"}))
     refuse("'" + w + "' (it needs a value while translating)");
-  if ((w == "getdb" || w == "adddb") && n == 2) {
+  if (Text::isOneOf(w, {"getdb", "adddb", "gettsv", "addtsv"}) && n == 2) {
     if (st.computed) refuse("'" + w + "' after the first computation (facts is one table)");
     st.loaded = true;
     st.out << comment(w + " " + fileName(t[2]) + ": import this file into facts(rel, src, trg)");
