@@ -41,8 +41,7 @@ AsgnForm matchForm(const TokenArray& k, int32_t n, const OperandKinds& kinds) {
     if (op == "+" && isRel(k[3]) && isRel(k[5])) return AsgnForm::relUnion;
     if (op == "-" && isRel(k[3]) && isRel(k[5])) return AsgnForm::relDifference;
     if (op == "^" && isRel(k[3]) && isRel(k[5])) return AsgnForm::relIntersection;
-    if ((op == "*" || op == "o") && isRel(k[3]) && isRel(k[5]))
-      return AsgnForm::relComposition;
+    if ((op == "*" || op == "o") && isRel(k[3]) && isRel(k[5])) return AsgnForm::relComposition;
   }
   if (n == 4 && (k[3] == "head" || k[3] == "headDollar")) return AsgnForm::head;
   if (n == 4 && (k[3] == "tail" || k[3] == "tailDollar")) return AsgnForm::tail;
@@ -620,8 +619,9 @@ void bindString(std::string_view t, std::string_view value) {
 void assignOpCommands(TokenArray& tokens, int32_t count, bool& ok) {
   ok = true;
   asgnop::Form f{tokens, count};
-  const asgnop::AsgnForm form =
-      count >= 3 && tokens[2] == "=" ? asgnop::matchForm(tokens, count, asgnop::OperandKinds{}) : asgnop::AsgnForm::none;
+  const asgnop::AsgnForm form = count >= 3 && tokens[2] == "="
+                                    ? asgnop::matchForm(tokens, count, asgnop::OperandKinds{})
+                                    : asgnop::AsgnForm::none;
   if (form == asgnop::AsgnForm::none) {
     ok = false;
     return;

@@ -33,6 +33,7 @@ void evalCommand(TokenArray& tokens, int32_t count, bool& ok);
 struct FormRunner {
   virtual void run(TokenArray& tokens, int32_t count, bool& ok) = 0;
   virtual void release(const std::string& name) = 0;
+
  protected:
   ~FormRunner() = default;
 };

@@ -22,7 +22,8 @@ int usage(const std::string& why) {
 
 // Command words whose lines the writer takes; every other command word has no SQL form.
 bool translatedCommand(const std::string& w) {
-  return Text::isOneOf(w, {"getdb", "adddb", "gettsv", "addtsv", "put", "putdb", "relToFile", "putset"});
+  return Text::isOneOf(
+      w, {"getdb", "adddb", "gettsv", "addtsv", "put", "putdb", "relToFile", "putset"});
 }
 }  // namespace
 
@@ -35,8 +36,7 @@ int TranslateScriptToSQL(int argc, char** argv) {
   ++i;
   if (i < argc && std::string(argv[i]) == "--rounds") {
     long long rounds = 0;
-    if (i + 1 >= argc || !numText::isInteger(argv[i + 1], &rounds) || rounds < 1 ||
-        rounds > 10'000)
+    if (i + 1 >= argc || !numText::isInteger(argv[i + 1], &rounds) || rounds < 1 || rounds > 10'000)
       return usage("--rounds needs a number from 1 to 10000");
     options.rounds = static_cast<int32_t>(rounds);
     i += 2;

@@ -246,8 +246,7 @@ std::string withClause() {
 
 std::string tableName(const std::string& varName) {
   std::string t = "kalc_";
-  if (varName.size() <= 40 &&
-      std::all_of(varName.begin(), varName.end(), [](char c) {
+  if (varName.size() <= 40 && std::all_of(varName.begin(), varName.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_';
       }))
@@ -281,7 +280,8 @@ std::string allTuples(bool withTemps = true) {
     if (v.hasRel) q += " UNION ALL SELECT " + lit(name) + ", src, trg FROM " + v.relTable;
   if (withTemps)
     for (const auto& [name, v] : st.temps)
-      if (v.kind == Kind::relation) q += " UNION ALL SELECT " + lit(name) + ", src, trg FROM " + v.from;
+      if (v.kind == Kind::relation)
+        q += " UNION ALL SELECT " + lit(name) + ", src, trg FROM " + v.from;
   return q;
 }
 
@@ -383,8 +383,8 @@ std::string comparison(const std::string& op, const std::string& a, const std::s
                        const std::string& cols) {
   const std::string left = "EXISTS (SELECT " + cols + " FROM " + a + setOp("EXCEPT") + "SELECT " +
                            cols + " FROM " + b + ")";
-  const std::string right = "EXISTS (SELECT " + cols + " FROM " + b + setOp("EXCEPT") +
-                            "SELECT " + cols + " FROM " + a + ")";
+  const std::string right = "EXISTS (SELECT " + cols + " FROM " + b + setOp("EXCEPT") + "SELECT " +
+                            cols + " FROM " + a + ")";
   if (op == "==" || op == "=") return "(NOT " + left + " AND NOT " + right + ")";
   if (op == "~=") return "(" + left + " OR " + right + ")";
   if (op == "<") return "(" + right + " AND NOT " + left + ")";
@@ -486,7 +486,7 @@ std::string closure(const std::string& r) {
         << "DROP TABLE " << guard << ";\n";
       break;
     default: {
-      const char* fail = dialect() == Dialect::duckdb ? "error"
+      const char* fail = dialect() == Dialect::duckdb  ? "error"
                          : dialect() == Dialect::trino ? "fail"
                          : dialect() == Dialect::spark ? "raise_error"
                                                        : "ERROR";
@@ -522,8 +522,8 @@ Value form(const TokenArray& k, int32_t n) {
       return relation("SELECT src, trg FROM " + relFrom(a) + setOp("INTERSECT") +
                       "SELECT src, trg FROM " + relFrom(b));
     case AsgnForm::relComposition:
-      return relation("SELECT DISTINCT x.src, y.trg FROM " + relFrom(a) + " x JOIN " +
-                      relFrom(b) + " y ON x.trg = y.src");
+      return relation("SELECT DISTINCT x.src, y.trg FROM " + relFrom(a) + " x JOIN " + relFrom(b) +
+                      " y ON x.trg = y.src");
     case AsgnForm::head:
     case AsgnForm::tail: {
       const bool head = f == AsgnForm::head;
@@ -606,8 +606,7 @@ Value form(const TokenArray& k, int32_t n) {
                       col + " = s.e GROUP BY s.e");
     }
     case AsgnForm::relComparison:
-      return computed(ScalarKind::boolean,
-                      comparison(op4, relFrom(a), relFrom(b), "src, trg"));
+      return computed(ScalarKind::boolean, comparison(op4, relFrom(a), relFrom(b), "src, trg"));
     case AsgnForm::setComparison:
       return computed(ScalarKind::boolean, comparison(op4, setFrom(a), setFrom(b), "e"));
     case AsgnForm::numberComparison: {
@@ -630,8 +629,8 @@ Value form(const TokenArray& k, int32_t n) {
         const bool p = x.text == "true", q = y.text == "true";
         return knownText((isOr ? p || q : p && q) ? "true" : "false");
       }
-      return computed(ScalarKind::boolean, "(" + scalarSql(x) + (isOr ? " OR " : " AND ") +
-                                               scalarSql(y) + ")");
+      return computed(ScalarKind::boolean,
+                      "(" + scalarSql(x) + (isOr ? " OR " : " AND ") + scalarSql(y) + ")");
     }
     case AsgnForm::cat: {
       const Value x = operand(a), y = operand(b);
@@ -643,8 +642,7 @@ Value form(const TokenArray& k, int32_t n) {
     case AsgnForm::setUnion:
       return setOf("SELECT e FROM " + setFrom(a) + setOp("UNION") + "SELECT e FROM " + setFrom(b));
     case AsgnForm::setDifference:
-      return setOf("SELECT e FROM " + setFrom(a) + setOp("EXCEPT") + "SELECT e FROM " +
-                   setFrom(b));
+      return setOf("SELECT e FROM " + setFrom(a) + setOp("EXCEPT") + "SELECT e FROM " + setFrom(b));
     case AsgnForm::setIntersection:
       return setOf("SELECT e FROM " + setFrom(a) + setOp("INTERSECT") + "SELECT e FROM " +
                    setFrom(b));
@@ -718,10 +716,11 @@ Value form(const TokenArray& k, int32_t n) {
     case AsgnForm::triple2relname:
     case AsgnForm::prefix:
     case AsgnForm::suffix:
-      refuse("'" + (Text::isOneOf(a, {"total", "avg", "max", "min", "grep", "in", "is",
-                                      "triple2relname", "prefix", "suffix"})
-                        ? a
-                        : op4) +
+      refuse("'" +
+             (Text::isOneOf(a, {"total", "avg", "max", "min", "grep", "in", "is", "triple2relname",
+                                "prefix", "suffix"})
+                  ? a
+                  : op4) +
              "'");
   }
   refuse("an unknown form");
@@ -895,8 +894,11 @@ void translate(const TokenArray& t, int32_t n, std::string_view text) {
     refuse("'" + w + "' (it needs a value while translating)");
   if (Text::isOneOf(w, {"getdb", "adddb", "gettsv", "addtsv"}) && n == 2) {
     if (st.computed) refuse("'" + w + "' after the first computation (facts is one table)");
+    const bool replaces = (w == "getdb" || w == "gettsv") && st.loaded;
     st.loaded = true;
-    st.out << comment(w + " " + fileName(t[2]) + ": import this file into facts(rel, src, trg)");
+    st.out << comment(w + " " + fileName(t[2]) +
+                      (replaces ? ": facts holds this file alone (it replaces the loads before)"
+                                : ": import this file into facts(rel, src, trg)"));
     return;
   }
   st.computed = true;

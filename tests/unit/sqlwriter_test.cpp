@@ -26,8 +26,7 @@ TEST(SqlLiteral, QuotesBackslashesAndLineEnds) {
       {Dialect::bigquery, "i\nj\r", "'i\\nj\\r'"},
       {Dialect::bigquery, "say \"hi\"", "'say \\\"hi\\\"'"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(SqlWriter::literal(c.dialect, c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(SqlWriter::literal(c.dialect, c.text), c.want) << c.text;
   const std::string long300(300, 'L');
   EXPECT_EQ(SqlWriter::literal(Dialect::duckdb, long300), "'" + long300 + "'");
 }
