@@ -1,6 +1,7 @@
 // bench/duckdb_sql.mjs: an SQL script that kalc --sql wrote, run by DuckDB over facts(rel, src,
 // trg) loaded from a puttsv file; the load is outside the timing.
-// Usage: node duckdb_sql.mjs MODULE_PATH IN.tsv SCRIPT.sql RUNS
+// Usage: node duckdb_sql.mjs MODULE_PATH IN.tsv SCRIPT.sql RUNS (a first run over 30 s is the
+// only one)
 // Prints "= <median seconds> <rows of the last result>".
 import { readFileSync } from 'node:fs';
 const [modulePath, input, scriptFile, runsText] = process.argv.slice(2);
@@ -20,6 +21,7 @@ for (let r = 0; r < Number(runsText); ++r) {
     if (reader.statementType === 1) last = reader.getRowsJS().map((row) => row.join('\t')).join(' ');
   }
   seconds.push((performance.now() - t0) / 1000);
+  if (seconds[0] > 30) break;  // a slow first run is not repeated
 }
 seconds.sort((a, b) => a - b);
 const n = seconds.length;

@@ -1,7 +1,10 @@
 #!/bin/bash
 # bench/sql.sh [FACTS_DIR]: kalc --sql's composition and closure run by DuckDB beside kalc's own
 # time for the same statements, on a generated 1M-tuple base and on the RSF files of FACTS_DIR;
-# and the time kalc takes to write a 100-line script as SQL. Medians of BENCH_RUNS (default 3).
+# and the time kalc takes to write a 100-line script as SQL. Medians of BENCH_RUNS (default 3);
+# a DuckDB run over 30 s is not repeated. BENCH_SQL_STATEMENTS (separated by |) replaces the
+# statements, "calls o calls|contain+|include+" by default (calls+ of a real base takes DuckDB
+# minutes here).
 # kalc's figure is the script minus a run that only loads (start-up and load cancel); DuckDB's
 # excludes its load. The results (counts) of both are printed, and must agree.
 source "$(dirname "$0")/lib.sh"
@@ -19,7 +22,8 @@ for base in "${bases[@]}"; do
   tsv="$data_dir/sql-$name.tsv"
   [ -s "$tsv" ] || printf 'getdb "%s"\nputtsv "%s"\n' "$base" "$tsv" > "$work/mk.kalc" && "$kalc" "$work/mk.kalc" > /dev/null
   printf 'getdb "%s"\n' "$base" > "$work/load.kalc"
-  for stmt in "calls o calls" "contain+" "include+" "calls+"; do
+  IFS='|' read -r -a statements <<< "${BENCH_SQL_STATEMENTS:-calls o calls|contain+|include+}"
+  for stmt in "${statements[@]}"; do
     printf 'getdb "%s"\nx := %s\nput "@@"\n# x\n' "$base" "$stmt" > "$work/s.kalc"
     "$kalc" --sql duckdb "$work/s.kalc" > "$work/s.sql" || continue
     ks=()
@@ -44,6 +48,11 @@ done
     echo "n$i := # (b$i ^ a$i) + # dom a$i"
   done
 } > "$work/100.kalc"
-ts=()
-for ((r = 0; r < 10; ++r)); do ts+=("$(time_cmd "$kalc" --sql duckdb "$work/100.kalc")"); done
-echo "translate a 100-line script to SQL (whole process, median of 10): $(median "${ts[@]}") s"
+printf 'getdb "facts.rsf"\n' > "$work/1.kalc"
+ts=() idle=()
+for ((r = 0; r < 11; ++r)); do
+  ts+=("$(time_cmd "$kalc" --sql duckdb "$work/100.kalc")")
+  idle+=("$(time_cmd "$kalc" --sql duckdb "$work/1.kalc")")
+done
+echo "translate a 100-line script to SQL: $(minus "$(median "${ts[@]}")" "$(median "${idle[@]}")") s" \
+  "(process $(median "${ts[@]}") s, minus a one-line script's $(median "${idle[@]}") s; medians of 11)"
