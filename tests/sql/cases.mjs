@@ -6,7 +6,7 @@
 //    enough rounds it agrees with kalc;
 //  - what has no SQL form is refused: status 1, nothing on standard output, the line and the
 //    construct named;
-//  - the scripts written for Trino, Spark and BigQuery parse.
+//  - the scripts written for Trino, Spark and BigQuery parse (see the parse step below).
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { runScript, duckdbFactory } from './engines.mjs';
@@ -127,15 +127,18 @@ for (const [dialect, db] of Object.entries(parsers)) {
   for (const s of statements) {
     const m = /^(?:CREATE (?:TEMP )?TABLE kalc_\w+ AS |INSERT INTO kalc_\w+ )([\s\S]*)$/.exec(s);
     if (/^DROP TABLE (?:IF EXISTS )?kalc_\w+$/.test(s)) { ++framed; continue; }
-    const query = m ? m[1] : s;
+    // The Trino and Hive grammars have no EXCEPT and INTERSECT: read as UNION, which stands in
+    // the same place of the syntax, the rest of the query is still checked.
+    const query = (m ? m[1] : s).replace(/ (EXCEPT|INTERSECT) (DISTINCT )?SELECT /g,
+      dialect === 'bigquery' ? ' $1 $2SELECT ' : ' UNION SELECT ');
     try { parser.astify(query, { database: db }); ++parsed; }
     catch (e) { const k = e.message.slice(0, 60); gaps.set(k, (gaps.get(k) ?? 0) + 1); if (!gaps.has('first:' + k)) gaps.set('first:' + k, query.slice(0, 200)); }
   }
   const failed = [...gaps.entries()].filter(([k]) => !k.startsWith('first:'));
   console.log(`${dialect}: ${statements.length} statements, ${parsed} queries parsed by the ${db} grammar, ${framed} DROP frames, ${failed.reduce((a, [, n]) => a + n, 0)} unparsed`);
   for (const [k, n] of failed) console.log(`  unparsed x${n}: ${k} | e.g. ${gaps.get('first:' + k)}`);
-  // The Trino and Hive grammars of the parser lack scalar subqueries in the select list and
-  // EXCEPT, which both engines have: their unparsed queries are listed, not failed.
-  if (failed.length && dialect === 'bigquery') fail(`${dialect}: queries the parser refuses`);
+  // The Trino grammar lacks scalar subqueries in the select list, which Trino has: its
+  // unparsed queries are listed, not failed.
+  if (failed.length && dialect !== 'trino') fail(`${dialect}: queries the parser refuses`);
 }
 process.exit(failures ? 1 : 0);
