@@ -3,8 +3,9 @@
 # time for the same statements, on a generated 1M-tuple base and on the RSF files of FACTS_DIR;
 # and the time kalc takes to write a 100-line script as SQL. Medians of BENCH_RUNS (default 3);
 # a DuckDB run over 30 s is not repeated. BENCH_SQL_STATEMENTS (separated by |) replaces the
-# statements, "calls o calls|contain+|include+" by default (calls+ of a real base takes DuckDB
-# minutes here).
+# statements on the real bases, "calls o calls|contain+|include+" by default (calls+ of a real
+# base takes DuckDB minutes here); the generated base gets "calls o calls|contain+" (its include+
+# holds billions of pairs: kalc took 16 GB before it was stopped).
 # kalc's figure is the script minus a run that only loads (start-up and load cancel); DuckDB's
 # excludes its load. The results (counts) of both are printed, and must agree.
 source "$(dirname "$0")/lib.sh"
@@ -20,9 +21,14 @@ printf '%-14s %-12s %10s %10s %8s  %s\n' base statement kalc_s duckdb_s ratio "c
 for base in "${bases[@]}"; do
   name=$(basename "$base" .rsf)
   tsv="$data_dir/sql-$name.tsv"
-  [ -s "$tsv" ] || printf 'getdb "%s"\nputtsv "%s"\n' "$base" "$tsv" > "$work/mk.kalc" && "$kalc" "$work/mk.kalc" > /dev/null
+  if [ ! -s "$tsv" ]; then
+    printf 'getdb "%s"\nputtsv "%s"\n' "$base" "$tsv" > "$work/mk.kalc"
+    "$kalc" "$work/mk.kalc" > /dev/null
+  fi
   printf 'getdb "%s"\n' "$base" > "$work/load.kalc"
-  IFS='|' read -r -a statements <<< "${BENCH_SQL_STATEMENTS:-calls o calls|contain+|include+}"
+  wanted=${BENCH_SQL_STATEMENTS:-calls o calls|contain+|include+}
+  [ "$name" = gen1m ] && wanted="calls o calls|contain+"
+  IFS='|' read -r -a statements <<< "$wanted"
   for stmt in "${statements[@]}"; do
     printf 'getdb "%s"\nx := %s\nput "@@"\n# x\n' "$base" "$stmt" > "$work/s.kalc"
     "$kalc" --sql duckdb "$work/s.kalc" > "$work/s.sql" || continue
