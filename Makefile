@@ -24,7 +24,7 @@ endif
 CTEST = GTEST_RANDOM_SEED=$(SEED) ctest --output-on-failure --schedule-random -j $(JOBS)
 
 .PHONY: all build build-asan run test test-release test-asan test-clang build-tsan test-tsan \
-        bench bench-rsf bench-relops bench-tree bench-extract bench-view clean build-fuzz fuzz install selfcheck
+        bench bench-rsf bench-relops bench-tree bench-sql bench-extract bench-view clean build-fuzz fuzz install selfcheck
 
 all: build
 
@@ -89,7 +89,7 @@ fuzz: build-fuzz
 
 # bench runs every section (the closures and the view page of real fact bases when FACTS names
 # their folder: make bench FACTS=../shared/data/facts); bench-rsf, bench-relops, bench-tree,
-# bench-extract and bench-view one each.
+# bench-sql, bench-extract and bench-view one each.
 bench: build
 	BENCH_FACTS=$(FACTS) bench/run.sh
 
@@ -105,6 +105,10 @@ bench-tree: build
 # The putview page: write time and size, first drawing and redraws in headless chromium.
 bench-view: build
 	BENCH_FACTS=$(FACTS) bench/run.sh view
+
+# kalc --sql's composition and closure in DuckDB beside kalc (FACTS=folder adds real bases).
+bench-sql: build
+	BENCH_FACTS=$(FACTS) bench/run.sh sql
 
 # kalc-extract against clang -fsyntax-only; EXTRACT_TREE=folder for another tree than kalc's.
 bench-extract: build

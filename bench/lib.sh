@@ -68,14 +68,12 @@ ensure_sqlite3() {
   command -v sqlite3 > /dev/null || apt_install sqlite3
 }
 
-# DuckDB through its node package, installed into bench/.cache.
-duckdb_module="$cache_dir/node_modules/@duckdb/node-api/lib/index.js"
+# DuckDB through its node package, pinned in tests/sql/nodepkgs.sh and installed by it into the
+# repository's .cache/node (the SQL tests use the same).
+source "$root_dir/tests/sql/nodepkgs.sh"
+duckdb_module="$node_modules_dir/@duckdb/node-api/lib/index.js"
 ensure_duckdb() {
-  command -v node > /dev/null && command -v npm > /dev/null || apt_install nodejs npm
-  if [ ! -f "$duckdb_module" ]; then
-    mkdir -p "$cache_dir"
-    npm install --no-audit --no-fund --silent --prefix "$cache_dir" @duckdb/node-api > /dev/null
-  fi
+  ensure_node_packages
 }
 
 # Generates the fact base of N tuples as data/<name>.rsf, its tab-separated copy data/<name>.tsv

@@ -22,8 +22,8 @@
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
 #
-# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [view]: the sections to run, by
-# default all. relops is bench/relops.sh, relational statements through the language against the same
+# Usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [sql] [view]: the sections to run,
+# by default all. relops is bench/relops.sh, relational statements through the language against the same
 # peers; its own BENCH_* variables are described at its top. closure is bench/closure.sh on the
 # real fact bases of the folder BENCH_FACTS (make bench FACTS=dir), skipped when none is given.
 # view is bench/view.sh: the putview page of git and vim from BENCH_FACTS (when given) and of a
@@ -31,10 +31,10 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-sections=" ${*:-rsf relops tree extract closure view} "
+sections=" ${*:-rsf relops tree extract closure sql view} "
 for s in $sections; do
-  case $s in rsf | relops | tree | extract | closure | view) ;;
-    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [view]" >&2; exit 2 ;; esac
+  case $s in rsf | relops | tree | extract | closure | sql | view) ;;
+    *) echo "usage: bench/run.sh [rsf] [relops] [tree] [extract] [closure] [sql] [view]" >&2; exit 2 ;; esac
 done
 if [[ $sections == *" view "* ]]; then
   "$(dirname "$0")/view.sh" "${BENCH_FACTS:-}"
@@ -46,6 +46,13 @@ fi
 if [[ $sections == *" extract "* ]]; then
   "$(dirname "$0")/extract.sh" ${EXTRACT_TREE:+"$EXTRACT_TREE"}
   sections=${sections/ extract / }
+  [[ $sections =~ [a-z] ]] || exit 0
+fi
+# sql: kalc --sql's composition and closure run by DuckDB beside kalc (bench/sql.sh), on a
+# generated 1M-tuple base and the RSF files of BENCH_FACTS.
+if [[ $sections == *" sql "* ]]; then
+  "$(dirname "$0")/sql.sh" "${BENCH_FACTS:-}"
+  sections=${sections/ sql / }
   [[ $sections =~ [a-z] ]] || exit 0
 fi
 if [[ $sections == *" closure "* ]]; then

@@ -22,34 +22,42 @@ bool isCmp(const std::string& w) {
   return Text::isOneOf(w, {"==", "~=", "=", "<", ">", "<=", ">="});
 }
 
-// The first form (in AsgnForm's order) the tokens match, or none. The conditions are tested in
-// the order written, so their side effects (isRel interns what it tests) happen in that order.
-AsgnForm matchForm(const Form& f) {
-  const TokenArray& k = f.tok;
-  const int32_t n = f.n;
+}  // namespace
+
+bool OperandKinds::isRel(const std::string& w) const { return Facts::isRel(w); }
+bool OperandKinds::isSetVar(const std::string& w) const { return sets::isSetVar(w); }
+bool OperandKinds::isStringVar(const std::string& w) const { return isSTRINGVar(w); }
+bool OperandKinds::isNumeric(const std::string& w) const { return KalcModule::isNumeric(w); }
+bool OperandKinds::isBool(const std::string& w) const { return isBOOL(w); }
+
+AsgnForm matchForm(const TokenArray& k, int32_t n, const OperandKinds& kinds) {
+  const auto isRel = [&kinds](const std::string& w) { return kinds.isRel(w); };
+  const auto isSetVar = [&kinds](const std::string& w) { return kinds.isSetVar(w); };
+  const auto isNumeric = [&kinds](const std::string& w) { return kinds.isNumeric(w); };
+  const auto isBOOL = [&kinds](const std::string& w) { return kinds.isBool(w); };
+  const auto isSTRINGVar = [&kinds](const std::string& w) { return kinds.isStringVar(w); };
   if (n == 5) {
     const std::string& op = k[4];
-    if (op == "+" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relUnion;
-    if (op == "-" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relDifference;
-    if (op == "^" && Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relIntersection;
-    if ((op == "*" || op == "o") && Facts::isRel(k[3]) && Facts::isRel(k[5]))
-      return AsgnForm::relComposition;
+    if (op == "+" && isRel(k[3]) && isRel(k[5])) return AsgnForm::relUnion;
+    if (op == "-" && isRel(k[3]) && isRel(k[5])) return AsgnForm::relDifference;
+    if (op == "^" && isRel(k[3]) && isRel(k[5])) return AsgnForm::relIntersection;
+    if ((op == "*" || op == "o") && isRel(k[3]) && isRel(k[5])) return AsgnForm::relComposition;
   }
   if (n == 4 && (k[3] == "head" || k[3] == "headDollar")) return AsgnForm::head;
   if (n == 4 && (k[3] == "tail" || k[3] == "tailDollar")) return AsgnForm::tail;
-  if (n == 4 && k[3] == "stc" && Facts::isRel(k[4])) return AsgnForm::stc;
-  if (n == 4 && k[3] == "rel2tripleset" && Facts::isRel(k[4])) return AsgnForm::rel2tripleset;
-  if (n == 4 && k[3] == "inv" && Facts::isRel(k[4])) return AsgnForm::inverse;
-  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[5])) return AsgnForm::setDotRel;
-  if (n == 5 && (k[4] == "." || k[4] == "*") && Facts::isRel(k[3])) return AsgnForm::relDotSet;
+  if (n == 4 && k[3] == "stc" && isRel(k[4])) return AsgnForm::stc;
+  if (n == 4 && k[3] == "rel2tripleset" && isRel(k[4])) return AsgnForm::rel2tripleset;
+  if (n == 4 && k[3] == "inv" && isRel(k[4])) return AsgnForm::inverse;
+  if (n == 5 && (k[4] == "." || k[4] == "*") && isRel(k[5])) return AsgnForm::setDotRel;
+  if (n == 5 && (k[4] == "." || k[4] == "*") && isRel(k[3])) return AsgnForm::relDotSet;
   if (n == 4 && k[4] == ":") return AsgnForm::edgesOf;
   if (n == 4 && k[3] == ":") return AsgnForm::edgesTo;
-  if (n == 4 && k[4] == "+" && Facts::isRel(k[3])) return AsgnForm::closure;
-  if (n == 4 && k[4] == "*" && Facts::isRel(k[3])) return AsgnForm::reflexiveClosure;
+  if (n == 4 && k[4] == "+" && isRel(k[3])) return AsgnForm::closure;
+  if (n == 4 && k[4] == "*" && isRel(k[3])) return AsgnForm::reflexiveClosure;
   if (n == 3 && k[3] == "EMPTYREL") return AsgnForm::emptyRel;
-  if (n == 4 && k[3] == "dom" && Facts::isRel(k[4])) return AsgnForm::domain;
-  if (n == 4 && k[3] == "rng" && Facts::isRel(k[4])) return AsgnForm::range;
-  if (n == 4 && k[3] == "ent" && Facts::isRel(k[4])) return AsgnForm::entities;
+  if (n == 4 && k[3] == "dom" && isRel(k[4])) return AsgnForm::domain;
+  if (n == 4 && k[3] == "rng" && isRel(k[4])) return AsgnForm::range;
+  if (n == 4 && k[3] == "ent" && isRel(k[4])) return AsgnForm::entities;
   if (n == 4 && k[3] == "id") return AsgnForm::id;
   if (n == 3) {
     const std::pair<const char*, AsgnForm> keywords[] = {{"EMPTYSET", AsgnForm::emptySet},
@@ -68,20 +76,20 @@ AsgnForm matchForm(const Form& f) {
     const std::string& a = k[4];
     if (op == "-" && isNumeric(a)) return AsgnForm::negation;
     if ((op == "not" || op == "~") && isBOOL(a)) return AsgnForm::booleanNot;
-    if (op == "#" && sets::isSetVar(a)) return AsgnForm::setCount;
-    if (op == "total" && sets::isSetVar(a)) return AsgnForm::setTotal;
-    if (op == "avg" && sets::isSetVar(a)) return AsgnForm::setAverage;
-    if (op == "max" && sets::isSetVar(a)) return AsgnForm::setMax;
-    if (op == "min" && sets::isSetVar(a)) return AsgnForm::setMin;
+    if (op == "#" && isSetVar(a)) return AsgnForm::setCount;
+    if (op == "total" && isSetVar(a)) return AsgnForm::setTotal;
+    if (op == "avg" && isSetVar(a)) return AsgnForm::setAverage;
+    if (op == "max" && isSetVar(a)) return AsgnForm::setMax;
+    if (op == "min" && isSetVar(a)) return AsgnForm::setMin;
     const std::pair<const char*, AsgnForm> system[] = {{"$", AsgnForm::dollar},
                                                        {"getenv", AsgnForm::getenv},
                                                        {"sysexec", AsgnForm::sysexec},
                                                        {"sysexec2", AsgnForm::sysexec2},
                                                        {"shellquote", AsgnForm::shellQuote}};
     for (const auto& [word, form] : system)
-      if (op == word && !sets::isSetVar(a) && !Facts::isRel(a)) return form;
-    if (op == "pick" && sets::isSetVar(a)) return AsgnForm::pick;
-    if (op == "#" && Facts::isRel(a)) return AsgnForm::relCount;
+      if (op == word && !isSetVar(a) && !isRel(a)) return form;
+    if (op == "pick" && isSetVar(a)) return AsgnForm::pick;
+    if (op == "#" && isRel(a)) return AsgnForm::relCount;
   }
   if (n == 5) {
     const std::string& a = k[3];
@@ -89,19 +97,19 @@ AsgnForm matchForm(const Form& f) {
     const std::string& b = k[5];
     if (Text::isOneOf(op, {"+", "-", "*", "/", "div", "mod"}) && isNumeric(a) && isNumeric(b))
       return AsgnForm::arithmetic;
-    if (op == "outdegree" && sets::isSetVar(a) && Facts::isRel(b)) return AsgnForm::outdegree;
-    if (op == "indegree" && sets::isSetVar(a) && Facts::isRel(b)) return AsgnForm::indegree;
-    if (op == "grep" && sets::isSetVar(a)) return AsgnForm::setGrep;
+    if (op == "outdegree" && isSetVar(a) && isRel(b)) return AsgnForm::outdegree;
+    if (op == "indegree" && isSetVar(a) && isRel(b)) return AsgnForm::indegree;
+    if (op == "grep" && isSetVar(a)) return AsgnForm::setGrep;
   }
   if (n == 4 && k[3] == "grep") return AsgnForm::grep;
-  if (n == 5 && k[4] == "in" && sets::isSetVar(k[3])) return AsgnForm::setIn;
+  if (n == 5 && k[4] == "in" && isSetVar(k[3])) return AsgnForm::setIn;
   if (n == 4 && k[3] == "in") return AsgnForm::in;
-  if (n == 5 && k[4] == "is" && sets::isSetVar(k[3])) return AsgnForm::setIs;
+  if (n == 5 && k[4] == "is" && isSetVar(k[3])) return AsgnForm::setIs;
   if (n == 4 && k[3] == "is") return AsgnForm::is;
   if (n == 5 && isCmp(k[4])) {
-    if (Facts::isRel(k[3]) && Facts::isRel(k[5])) return AsgnForm::relComparison;
+    if (isRel(k[3]) && isRel(k[5])) return AsgnForm::relComparison;
     if (isNumeric(k[3]) && isNumeric(k[5])) return AsgnForm::numberComparison;
-    if (sets::isSetVar(k[3]) || sets::isSetVar(k[5])) return AsgnForm::setComparison;
+    if (isSetVar(k[3]) || isSetVar(k[5])) return AsgnForm::setComparison;
     return AsgnForm::stringComparison;
   }
   if (n == 5 && Text::isOneOf(k[4], {"and", "&", "or"}) && isBOOL(k[3]) && isBOOL(k[5]))
@@ -117,15 +125,17 @@ AsgnForm matchForm(const Form& f) {
   if (n == 5 && k[3] == "suffix") return AsgnForm::suffix;
   if (n == 3) {
     const std::string& a = k[3];
-    if (Facts::isRel(a)) return AsgnForm::relCopy;
+    if (isRel(a)) return AsgnForm::relCopy;
     if (isQuoted(a)) return AsgnForm::quotedString;
     if (isSTRINGVar(a)) return AsgnForm::stringCopy;
     if (isNumeric(a) || isBOOL(a)) return AsgnForm::literalString;
-    if (sets::isSetVar(a)) return AsgnForm::setCopy;
+    if (isSetVar(a)) return AsgnForm::setCopy;
     return AsgnForm::setOfWord;
   }
   return AsgnForm::none;
 }
+
+namespace {
 
 // ---- Shared mechanics of the relation forms.
 
@@ -609,8 +619,9 @@ void bindString(std::string_view t, std::string_view value) {
 void assignOpCommands(TokenArray& tokens, int32_t count, bool& ok) {
   ok = true;
   asgnop::Form f{tokens, count};
-  const asgnop::AsgnForm form =
-      count >= 3 && tokens[2] == "=" ? asgnop::matchForm(f) : asgnop::AsgnForm::none;
+  const asgnop::AsgnForm form = count >= 3 && tokens[2] == "="
+                                    ? asgnop::matchForm(tokens, count, asgnop::OperandKinds{})
+                                    : asgnop::AsgnForm::none;
   if (form == asgnop::AsgnForm::none) {
     ok = false;
     return;

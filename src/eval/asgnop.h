@@ -89,6 +89,22 @@ enum class AsgnForm {
   shellQuote,         // t = shellquote a: a quoted for the POSIX shell
 };
 
+// The kinds of the operand tokens, as the dispatch asks for them. By default the evaluator's own
+// (the relations, set variables and string variables in use); the SQL writer answers for the
+// values of the script it translates. isRel interns what it tests, as the dispatch always did.
+struct OperandKinds {
+  virtual bool isRel(const std::string& w) const;
+  virtual bool isSetVar(const std::string& w) const;
+  virtual bool isStringVar(const std::string& w) const;
+  virtual bool isNumeric(const std::string& w) const;  // a numeric string
+  virtual bool isBool(const std::string& w) const;     // a boolean string
+  virtual ~OperandKinds() = default;
+};
+// The first form (in AsgnForm's order) that tokens[1 .. n] match, or none. The conditions are
+// tested in the order written, so their side effects happen in that order. Quoted literals are
+// told by their text alone.
+AsgnForm matchForm(const TokenArray& tokens, int32_t n, const OperandKinds& kinds);
+
 // A form that reached a switch that does not run it: an internal fault, never a user's.
 [[noreturn]] void unhandledForm(AsgnForm form);
 

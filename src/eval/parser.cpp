@@ -13,11 +13,27 @@ namespace {
 // A set constructor's elementary assignment has 2n + 3 tokens and must fit in a token array.
 const int32_t maxSetElements = (maxTokens - 3) / 2;
 
+FormRunner* runner = nullptr;  // nullptr: the evaluator
+
+void runTokens(TokenArray& t, int32_t n, bool& ok) {
+  if (runner != nullptr)
+    runner->run(t, n, ok);
+  else
+    evalCommand(t, n, ok);
+}
+
+void release(const std::string& name) {
+  if (runner != nullptr)
+    runner->release(name);
+  else
+    freeIfTemp(name);
+}
+
 void run(bool& ok, std::initializer_list<std::string> parts) {
   TokenArray t;
   int32_t n = 0;
   for (const std::string& p : parts) t[++n] = p;
-  evalCommand(t, n, ok);
+  runTokens(t, n, ok);
 }
 
 void writeStatement(const Cursor& c) {
@@ -50,8 +66,8 @@ std::string level(Cursor& c, bool& ok, std::initializer_list<const char*> ops, T
     const std::string right = tighter(c, ok);
     const std::string t = newTemp();
     run(ok, {t, "=", left, op, right});
-    freeIfTemp(left);
-    freeIfTemp(right);
+    release(left);
+    release(right);
     left = t;
   }
   return left;
@@ -98,8 +114,8 @@ std::string setConstructor(Cursor& c, bool& ok) {
     a[++n] = elements[i];
   }
   a[++n] = "}";
-  evalCommand(a, n, ok);
-  for (const std::string& e : elements) freeIfTemp(e);
+  runTokens(a, n, ok);
+  for (const std::string& e : elements) release(e);
   advance(c);
   return t;
 }
@@ -130,7 +146,7 @@ std::string primary(Cursor& c, bool& ok) {
     }
     value = newTemp();
     run(ok, {value, "=", word, operand});
-    freeIfTemp(operand);
+    release(operand);
   } else if (op == "(") {
     advance(c);
     value = ands(c, ok);
@@ -160,8 +176,8 @@ std::string primary(Cursor& c, bool& ok) {
     const std::string b = c.current;
     value = newTemp();
     run(ok, {value, "=", op, a, b});
-    freeIfTemp(a);
-    freeIfTemp(b);
+    release(a);
+    release(b);
     advance(c);
   } else {
     // An operand: copied into a temporary before any operator sees it.
@@ -173,7 +189,7 @@ std::string primary(Cursor& c, bool& ok) {
     if (nextTokenIsIdent(c)) break;
     const std::string t = newTemp();
     run(ok, {t, "=", value, c.current});
-    freeIfTemp(value);
+    release(value);
     value = t;
     advance(c);
   }
@@ -199,6 +215,12 @@ void startCursor(Cursor& c, const TokenArray& tokens, int32_t count) {
 }
 
 std::string ands(Cursor& c, bool& ok) { return level(c, ok, {"and", "&"}, ors); }
+
+FormRunner* setFormRunner(FormRunner* r) {
+  FormRunner* old = runner;
+  runner = r;
+  return old;
+}
 
 void evalCommand(TokenArray& tokens, int32_t count, bool& ok) {
   assignOpCommands(tokens, count, ok);

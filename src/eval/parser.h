@@ -25,4 +25,18 @@ std::string ands(Cursor& c, bool& ok);
 // Runs one elementary assignment; writes "***Error: Bad syntax: " with its tokens when no form
 // accepts it.
 void evalCommand(TokenArray& tokens, int32_t count, bool& ok);
+
+// Who gives the parser's elementary assignments their meaning. The evaluator does, unless a
+// runner is installed: the SQL writer takes the same assignments, in the same order and with
+// the same temporaries, to write a query instead of computing. release is called, as freeIfTemp
+// would be, for every operand once its assignment has consumed it.
+struct FormRunner {
+  virtual void run(TokenArray& tokens, int32_t count, bool& ok) = 0;
+  virtual void release(const std::string& name) = 0;
+
+ protected:
+  ~FormRunner() = default;
+};
+// Installs runner (nullptr: the evaluator again); returns the one it replaces.
+FormRunner* setFormRunner(FormRunner* runner);
 }  // namespace KalcModule

@@ -180,6 +180,7 @@ int Main(int argc, char** argv) {
     // reports, removing its temporary, instead of ending the process with the signal.
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && frontDoorOption(argv[1])) return 0;
+    if (argc >= 2 && std::string(argv[1]) == "--sql") return TranslateScriptToSQL(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "--strict") {  // the rest is an ordinary command line
       RunStatus::setStrict();
       --argc;

@@ -22,6 +22,9 @@ void RunCommand(const std::string& text);
 void RegisterThenRunCommand(const std::string& text, Msg::Writer writer);
 // Runs the script named by argv[1] with argv[2 ..] as its parameters.
 void RunKalcScript(int argc, char** argv);
+// kalc --sql DIALECT [--rounds N] SCRIPT [ARG ...] (argv[1] is "--sql"): writes the script as one
+// SQL script on standard output, or nothing when a line has no SQL form. Returns the exit status.
+int TranslateScriptToSQL(int argc, char** argv);
 // The command loop on standard input, each physical line prompted with ">> ".
 void RunInteractiveKalc();
 // Runs one line of the prompt. Ctrl-C during it ends it with "***Interrupted" on standard
