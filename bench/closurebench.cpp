@@ -7,12 +7,12 @@
 // Loads IN.rsf (getdb, not timed), then RUNS times either computes RELATION+ or RELATION*
 // ("T := calls+" through RunCommand, so the time includes what the assignment does around the
 // closure), or the same closure round by round (the semi-naive model the closure replaced,
-// called directly under the relation T), or, for the floor, appends PAIRS tuples through the table's tail, the way the closure
-// writes its result, and commits them. After each run the table is cut back to the loaded fact
-// base, untimed; the capacity it grew to stays, so only the first run pays for fresh memory.
-// Prints "= first_s median_s pairs peak_kb cpu_s" (peak: the process's peak resident memory,
-// from getrusage; cpu: the median of the process's CPU time over the runs, less disturbed than
-// the wall time by other work on the machine).
+// called directly under the relation T), or, for the floor, appends PAIRS tuples through the
+// table's tail, the way the closure writes its result, and commits them. After each run the table
+// is cut back to the loaded fact base, untimed; the capacity it grew to stays, so only the first
+// run pays for fresh memory. Prints "= first_s median_s pairs peak_kb cpu_s" (peak: the process's
+// peak resident memory, from getrusage; cpu: the median of the process's CPU time over the runs,
+// less disturbed than the wall time by other work on the machine).
 #include <sys/resource.h>
 
 #include <algorithm>

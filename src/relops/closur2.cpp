@@ -17,24 +17,27 @@
 // exactly d - 1 steps (the frontier) and of those that reach it first in d steps (the next
 // frontier). A step takes the frontier's nodes y in decreasing order and, along each edge
 // y -> z, gives z the bits of y's frontier that z has not seen: so every new pair is claimed by
-// its y. y's claims are written at once in exactly the reverse of their order (its sources in
-// the reverse order of the pairs (x, y) of the last length, each with its targets in the
-// reverse order of R's pairs), and the step's pairs are turned round when it ends. The number
-// of pairs, which sizes the table once before the first pair, comes from the strongly connected
-// components of the graph (an iterative Tarjan search, linear in the graph): each component's
-// set of the sources that reach it is propagated along the condensed graph in topological
-// order, and all its nodes are reached by those, and by its own sources when it holds a cycle.
+// its y. y's claims, counted by source, make y's group, written at once in its final order: a
+// run for each of its sources in the order of the pairs (x, y) of the last length (read back
+// from the table, grouped by y), each run holding its targets in the order of R's pairs. The
+// groups of a step are placed from the end of the table's room down, the greatest y last, and
+// the step's pairs then move down to where the last step ended. The number of pairs, which
+// sizes the table once before the first pair, comes from the strongly connected components of
+// the graph (an iterative Tarjan search, linear in the graph): each component's set of the
+// sources that reach it is propagated along the condensed graph in topological order, and all
+// its nodes are reached by those, and by its own sources when it holds a cycle.
 //
 // Cost, for n nodes, m edges, s sources, P pairs in the result and W = ceil(s / 64) words: the
 // search costs, summed over its steps, W for each frontier node and its out-edges times the
-// words of its frontier that hold bits, plus O(P) to claim, write, turn round and group the
-// pairs; the count O(n + m) and at most m W words. A deep, narrow graph (a chain) has one word
+// words of its frontier that hold bits, plus O(P) to claim, write, move and group the pairs;
+// the count O(n + m) and at most m W words. A deep, narrow graph (a chain) has one word
 // with bits a node. The words are read at random: a graph of many thousand sources runs at the
 // speed of its cache misses.
 // Memory: the result's 12 bytes a pair in the table, whose room is reserved once (it never
-// moves); bit sets of 24 n W bytes; 8 bytes for each pair of the two longest consecutive
-// lengths; O(n + m) for the graph. Nothing counts as written before the end: Ctrl-C, or memory
-// running out, leaves the table as it was.
+// moves; for R* it holds R+'s loops too, taken out at the end); bit sets of 24 n W bytes; 4
+// bytes for each pair of the longest length (its sources grouped by target); 16 bytes for each
+// frontier word that claims along one edge of one node; O(n + m + s) for the graph. Nothing
+// counts as written before the end: Ctrl-C, or memory running out, leaves the table as it was.
 // When the bit sets would take more than 256 MB (many sources and many nodes: a large sparse
 // graph), the closure is computed round by round instead (closround.cpp): each round produces
 // its candidates in the table and drops those found before, about 65 bytes a pair at the peak,
@@ -336,6 +339,7 @@ class Search {
     for (auto* v : {&frontLo_, &nextLo_}) sized(*v, n, INT32_MAX);
     for (auto* v : {&frontHi_, &nextHi_}) sized(*v, n, -1);
     sized(count_, n, 0);
+    sized(nextCount_, n, 0);
     sized(start_, n, 0);
     sized(claimed_, s, 0);
     sized(place_, s, int64_t{0});
@@ -353,6 +357,7 @@ class Search {
       const uint64_t bit = uint64_t{1} << (b & 63);
       seen_.row(z)[w] |= bit;
       nextRow(z, w)[w] |= bit;
+      ++nextCount_[z];
     }
     endStep();
     uint32_t steps = 0;
@@ -399,13 +404,13 @@ class Search {
     frontHi_.swap(nextHi_);
     frontList_.swap(nextList_);
     nextList_.clear();
+    count_.swap(nextCount_);
   }
 
   // The last length's pairs, at from .. to - 1 of the table, grouped by their target (the
   // frontier's nodes), each group in the length's order: the sources of y's group are
   // bySource_[start_[y] .. count_[y] - 1].
   void groupByTarget(const Globals::Tail& t, int64_t from, int64_t to) {
-    for (int64_t i = from; i < to; ++i) ++count_[nodeOf_[t.trg[i]] - 1];
     int64_t at = 0;
     for (const int32_t y : frontList_) {
       const int32_t n = count_[y];
@@ -428,16 +433,20 @@ class Search {
       if (front[w] != 0) words_.push_back(w);
     claims_.clear();
     int64_t size = 0;
-    for (int32_t e = g_.first[y], e1 = g_.first[y + 1]; e < e1; ++e) {
+    const int32_t e1 = g_.first[y + 1];
+    for (int32_t e = g_.first[y]; e < e1; ++e) {
       const int32_t z = g_.to[e];
       uint64_t* seen = seen_.row(z);
+      if (e + 1 < e1) __builtin_prefetch(seen_.row(g_.to[e + 1]) + words_.front());
       for (const int32_t w : words_) {
         uint64_t c = front[w] & ~seen[w];
         if (c == 0) continue;
         seen[w] |= c;
         nextRow(z, w)[w] |= c;
         claims_.push_back({c, e, w});
+        const int64_t before = size;
         for (; c != 0; c &= c - 1, ++size) ++claimed_[(w << 6) + std::countr_zero(c)];
+        nextCount_[z] += static_cast<int32_t>(size - before);
       }
     }
     const int64_t begin = top - size;
@@ -475,6 +484,7 @@ class Search {
   std::vector<int32_t> frontLo_, frontHi_, nextLo_, nextHi_;
   std::vector<int32_t> frontList_, nextList_;
   std::vector<int32_t> count_;      // per node: its pairs in the last length, then its place
+  std::vector<int32_t> nextCount_;  // per node: its pairs in this length
   std::vector<int32_t> start_;      // per node: where its group starts
   std::vector<int32_t> bySource_;   // the last length's sources, grouped by node
   std::vector<int32_t> claimed_;    // per source: its claims of the node at hand

@@ -632,7 +632,9 @@ TEST_F(Relops, TrailingTuplesTakeANewName) {
       {"a tuple before the others refuses", {"T:a>b", "R:a>b", "T:b>c"}, "T", -1},
       {"another relation last refuses", {"T:a>b", "R:a>b"}, "T", -1},
       {"a tuple amid the tail refuses, the ones before it put back",
-       {"T:a>b", "T:b>c", "R:a>b", "T:c>d"}, "T", -1},
+       {"T:a>b", "T:b>c", "R:a>b", "T:c>d"},
+       "T",
+       -1},
       {"no tuples: nothing moves", {"R:a>b"}, "none", 0},
   };
   for (const Case& c : cases) {
