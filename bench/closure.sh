@@ -19,7 +19,8 @@
 # - DuckDB (bench/duckdb_relops.mjs): the relation's pairs as table calls (and, for R*, every
 #   tuple of the fact base as table refs), CREATE TABLE r AS a recursive UNION query, timed
 #   inside the process; a first run over BENCH_SLOW seconds (default 60) is not repeated.
-# Ratios: the model's median over kalc's, kalc's median over the floor's median and over
+# kalc's result must be the model's, tuple for tuple in the same order (a checksum of the
+# names; MISMATCH otherwise, and status 1). Ratios: the model's median over kalc's, kalc's median over the floor's median and over
 # DuckDB's. The pair counts of kalc and
 # DuckDB must agree (MISMATCH otherwise, and status 1). BENCH_SKIP as in relops.sh, with
 # patterns duckdb/NAME/OPERATION and model/NAME/OPERATION (e.g. "duckdb/vim/*": minutes on
@@ -67,12 +68,12 @@ for name in ${BENCH_FACTS_NAMES:-git vim}; do
   for op in calls+ include+ 'calls*'; do
     rel=${op%?} kind=${op: -1}
     settle
-    read -r _ k_first k_med pairs _ k_cpu _ < <("$closurebench" closure "$rsf" "$rel" "$kind" \
-      "$runs")
-    m_med=""
+    read -r _ k_first k_med pairs _ k_cpu k_sum _ < <("$closurebench" closure "$rsf" "$rel" \
+      "$kind" "$runs")
+    m_med="" m_sum=""
     if ! skipped "model/$name/$op"; then
       settle
-      read -r _ m_med _ < <("$closurebench" rounds "$rsf" "$rel" "$kind" 1)
+      read -r _ m_med _ _ _ m_sum _ < <("$closurebench" rounds "$rsf" "$rel" "$kind" 1)
       if awk -v t="$m_med" -v s="$slow" 'BEGIN { exit !(t < s) }'; then
         settle
         read -r _ _ m_med _ < <("$closurebench" rounds "$rsf" "$rel" "$kind" "$runs")
@@ -99,6 +100,10 @@ for name in ${BENCH_FACTS_NAMES:-git vim}; do
     check=ok
     if [ -n "$d_pairs" ] && [ "$d_pairs" != "$pairs" ]; then
       check="MISMATCH duckdb $d_pairs"
+      failed=1
+    fi
+    if [ -n "$m_sum" ] && [ "$m_sum" != "$k_sum" ]; then
+      check="MISMATCH model's tuples or order"
       failed=1
     fi
     printf "$format" "$name" "$op" "$pairs" "$k_first" "$k_med" "$k_cpu" "${m_med:-skipped}" \

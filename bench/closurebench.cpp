@@ -12,7 +12,9 @@
 // is cut back to the loaded fact base, untimed; the capacity it grew to stays, so only the first
 // run pays for fresh memory. Prints "= first_s median_s pairs peak_kb cpu_s" (peak: the process's
 // peak resident memory, from getrusage; cpu: the median of the process's CPU time over the runs,
-// less disturbed than the wall time by other work on the machine).
+// less disturbed than the wall time by other work on the machine), then, for closure and rounds,
+// a checksum of the result's tuples in their order (their names), the same for the two when
+// the closure gives the model's tuples in the model's order.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "factbase/facts.h"
@@ -52,6 +55,20 @@ long peakKb() {
 }
 
 void forget(const std::string& name) { KalcModule::RunCommand("delrel " + name); }
+
+// FNV-1a over the names of the tuples from position from on, in their order.
+uint64_t checksum(int32_t from) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](std::string_view text) {
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    h = (h ^ 0xff) * 0x100000001b3ull;
+  };
+  for (int32_t i = from; i <= Globals::DBSize(); ++i) {
+    mix(nameTab::numName(Globals::DBSrc()[i]));
+    mix(nameTab::numName(Globals::DBTrg()[i]));
+  }
+  return h;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +90,7 @@ int main(int argc, char** argv) {
   int64_t pairs = floor ? std::atoll(argv[3]) : -1;
   const NameNum result = nameTab::nameNum("floor#");
   std::vector<double> seconds, cpu;
+  uint64_t sum = 0;
   for (int r = 0; r < runs; ++r) {
     const auto start = Clock::now();
     const double cpuStart = cpuNow();
@@ -98,11 +116,13 @@ int main(int argc, char** argv) {
     cpu.push_back(cpuNow() - cpuStart);
     if (!floor) {
       pairs = Globals::DBSize() - loaded;
+      if (r == 0) sum = checksum(loaded + 1);
       if (!rounds) forget("T");
     }
     Globals::truncateDB(loaded);
   }
-  std::printf("= %.4f %.4f %lld %ld %.4f\n", seconds.front(), median(seconds),
-              static_cast<long long>(pairs), peakKb(), median(cpu));
+  std::printf("= %.4f %.4f %lld %ld %.4f %016llx\n", seconds.front(), median(seconds),
+              static_cast<long long>(pairs), peakKb(), median(cpu),
+              static_cast<unsigned long long>(sum));
   return 0;
 }
