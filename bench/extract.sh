@@ -42,10 +42,12 @@ done
 ex=$(median "${ex_times[@]}")
 cl=$(median "${cl_times[@]}")
 tuples=$(wc -l < "$work/facts.rsf")
-ex_peak=$(/usr/bin/time -f '%M' "$extractor" -j "$jobs" -o "$work/facts.rsf" "$tree" 2>&1 > /dev/null | tail -n 1)
+# (A tree with files that do not compile makes the extractor's status 2: the peak stands.)
+ex_peak=$(/usr/bin/time -f '%M' "$extractor" -j "$jobs" -o "$work/facts.rsf" "$tree" 2>&1 > /dev/null |
+  tail -n 1 || true)
 # The largest clang process of the set: each runs alone under GNU time.
 cl_peak=$(xargs -d '\n' -P "$jobs" -I{} sh -c "/usr/bin/time -f '%M' clang -fsyntax-only {} 2>&1 >/dev/null | tail -n 1" \
-  < "$work/commands" | sort -n | tail -n 1)
+  < "$work/commands" | sort -n | tail -n 1 || true)
 printf 'extract %s: %d files, %d threads, medians of %d rounds\n' "$tree" "$files" "$jobs" "$runs"
 printf '  kalc-extract         %8.2f s  %6.0f MB peak  %d tuples, %.0f tuples/s\n' "$ex" \
   "$(awk -v k="$ex_peak" 'BEGIN { print k / 1024 }')" "$tuples" \

@@ -6,7 +6,11 @@
 // functions. Names repeat as in real fact bases: every file and function appears in many
 // tuples, and a few headers and callees are far more popular than the rest.
 //
-// Usage: rsfgen N out.rsf out.tsv [out.ta]
+// With --uniform NAMES the shape is another: N triples drawn uniformly, the relation among eight
+// ("rel0" .. "rel7"), source and target among NAMES names ("n1" .. "nNAMES"), a fact base with
+// no locality at all (five million names make a name table far larger than the caches).
+//
+// Usage: rsfgen [--uniform NAMES] N out.rsf out.tsv [out.ta]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +56,14 @@ struct Writer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: rsfgen N out.rsf out.tsv [out.ta]\n");
+  int64_t uniformNames = 0;
+  if (argc > 2 && std::string(argv[1]) == "--uniform") {
+    uniformNames = std::atoll(argv[2]);
+    argc -= 2;
+    argv += 2;
+  }
+  if ((argc != 4 && argc != 5) || uniformNames < 0) {
+    std::fprintf(stderr, "usage: rsfgen [--uniform NAMES] N out.rsf out.tsv [out.ta]\n");
     return 2;
   }
   const int64_t n = std::atoll(argv[1]);
@@ -71,6 +81,15 @@ int main(int argc, char** argv) {
     std::fputs("FACT TUPLE :\n", w.ta);
   }
   Random rnd{20240601};
+  if (uniformNames > 0) {
+    const std::string rels[] = {"rel0", "rel1", "rel2", "rel3", "rel4", "rel5", "rel6", "rel7"};
+    auto name = [&] { return "n" + std::to_string(1 + rnd.below(uniformNames)); };
+    while (w.left > 0) {
+      const std::string& rel = rels[rnd.below(8)];
+      const std::string a = name(), b = name();
+      w.tuple(rel.c_str(), a, b);
+    }
+  }
 
   // About one file per 25 tuples, one function per 6; a quarter of the files are headers.
   const int64_t files = std::max<int64_t>(8, n / 25);

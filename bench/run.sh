@@ -17,7 +17,12 @@
 # process, with their ratios to kalc's own getdb and putdb.
 #
 # After each size's table, the peak resident memory of a process that only loads the RSF file
-# (rsfbench -load, measured by GNU time), in megabytes and in bytes a tuple.
+# (rsfbench -load, measured by GNU time), in megabytes and in bytes a tuple; and the load as a
+# user meets it, the whole kalc process running a script of one getdb (start, load, exit: wall
+# and CPU time, GNU time) beside the load alone inside a process (rsfbench -load), medians of the
+# rounds, side by side in each round. The same two figures follow for uniform random triples
+# (rsfgen --uniform: eight relations, BENCH_UNIFORM_NAMES names, default five million), a fact
+# base with no locality, whose name table outgrows the caches.
 #
 # Environment: BENCH_SIZES (default "100k 1m 10m"), BENCH_RUNS (rounds per size; default 9 for
 # 100k, 5 for 1m, 3 for 10m).
@@ -89,7 +94,40 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 tuples_of() { case $1 in 100k) echo 100000 ;; 1m) echo 1000000 ;; 10m) echo 10000000 ;;
+  30m) echo 30000000 ;; 100m) echo 100000000 ;;
   *) echo "bench: unknown size $1" >&2; exit 1 ;; esac; }
+
+# The load in a process against the whole process: "in-process s, process s, process CPU s"
+# as medians of runs rounds. The script of the process holds the one getdb.
+process_load() {  # rsf runs
+  local rsf=$1 runs=$2 r t cpu inp=() proc=() procCpu=()
+  printf 'getdb "%s"\n' "$rsf" > "$work/load.kalc"
+  for ((r = 1; r <= runs; r++)); do
+    settle
+    read -r t _ < <("$rsfbench" -load "$rsf")
+    inp+=("$t")
+    settle
+    local start=$EPOCHREALTIME
+    cpu=$(/usr/bin/time -f '%U %S' "$kalc" "$work/load.kalc" 2>&1 > /dev/null | tail -n 1)
+    local end=$EPOCHREALTIME
+    proc+=("$(minus "$end" "$start")")
+    procCpu+=("$(awk '{ printf "%.2f", $1 + $2 }' <<< "$cpu")")
+  done
+  echo "$(median "${inp[@]}") $(median "${proc[@]}") $(median "${procCpu[@]}")"
+}
+process_line() {  # label in-process process cpu
+  printf '       %s: whole process (start, getdb, exit) %s s (CPU %s s), in-process getdb %s s,' \
+    "$1" "$3" "$4" "$2"
+  printf ' process / in-process %s\n' "$(ratio "$3" "$2")"
+}
+ensure_uniform_data() {  # n name
+  mkdir -p "$data_dir"
+  if [ ! -s "$data_dir/$2.rsf" ]; then
+    echo "generating $2 ($1 uniform tuples)" >&2
+    "$rsfgen" --uniform "${BENCH_UNIFORM_NAMES:-5000000}" "$1" "$data_dir/$2.rsf.part" /dev/null
+    mv "$data_dir/$2.rsf.part" "$data_dir/$2.rsf"
+  fi
+}
 
 printf '%-6s %-8s %10s %9s %10s %9s %12s %12s\n' size tool "load s" "MB/s" "put s" "MB/s" \
   "load ratio" "put ratio"
@@ -162,6 +200,13 @@ for size in ${BENCH_SIZES:-100k 1m 10m}; do
   peak=$(peak_kb "$rsfbench" -load "$rsf")
   awk -v k="$peak" -v n="$n" 'BEGIN { printf "       kalc getdb alone: peak %.1f MB, %.1f bytes a tuple\n",
     k * 1024 / 1e6, k * 1024 / n }'
+  # shellcheck disable=SC2046
+  process_line "extractor-shaped" $(process_load "$rsf" "$runs")
+  uni="uniform_$size"
+  ensure_uniform_data "$n" "$uni"
+  # shellcheck disable=SC2046
+  process_line "uniform, ${BENCH_UNIFORM_NAMES:-5000000} names" \
+    $(process_load "$data_dir/$uni.rsf" "$runs")
 done
 
 echo

@@ -360,7 +360,7 @@ struct Unit {
       e.inRoot = f->inRoot;
     }
     e.line = static_cast<int32_t>(line);
-    if (e.definition && k != CXCursor_Namespace) {
+    if ((e.definition || e.tentative) && k != CXCursor_Namespace) {
       const CXSourceRange r = clang_getCursorExtent(at);
       unsigned first = 0, last = 0;
       clang_getExpansionLocation(clang_getRangeStart(r), nullptr, &first, nullptr, nullptr);

@@ -55,10 +55,11 @@
 //   Union, Enum, Typedef, Namespace (and Macro with --macros).
 //
 // Attributes (TA only): file (the file entity of the definition, else of the first
-// declaration), line, loc (lines the definition spans; none for a declaration), kind (a word
-// or two: "function", "static function", "method", "virtual method", "constructor", "field",
-// "global variable", "struct", "class template", "source", "header", "folder", ...) and label,
-// the short name the tree display shows ("helper" under its file).
+// declaration), line, loc (lines the definition spans, "int n;" at file level included; none
+// for a declaration), kind (a word or two: "function", "static function", "method", "virtual
+// method", "constructor", "field", "global variable", "struct", "class template", "source",
+// "header", "folder", ...) and label, the short name the tree display shows ("helper" under
+// its file).
 //
 // A header's facts are taken from the first translation unit that opens it (in any order the
 // threads reach it); a header that reads differently under different macros shows the reading

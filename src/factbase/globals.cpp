@@ -159,9 +159,16 @@ void relabelTuple(int32_t i, NameNum to) {
 
 int32_t relabelTail(NameNum from, NameNum to) {
   const int32_t n = state.relCount[from], size = state.DBSize;
-  for (int32_t i = size - n + 1; i <= size; ++i)
-    if (state.DBRel[i] != from) return -1;
-  for (int32_t i = size - n + 1; i <= size; ++i) state.DBRel[i] = to;
+  // One pass: a tuple of another relation puts back what was relabelled before it.
+  NameNum* rel = state.DBRel.data();
+  for (int32_t i = size - n + 1; i <= size; ++i) {
+    if (rel[i] == from) {
+      rel[i] = to;
+      continue;
+    }
+    std::fill(rel + size - n + 1, rel + i, from);
+    return -1;
+  }
   state.relCount[from] -= n;
   state.relCount[to] += n;
   return n;

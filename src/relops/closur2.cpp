@@ -17,24 +17,27 @@
 // exactly d - 1 steps (the frontier) and of those that reach it first in d steps (the next
 // frontier). A step takes the frontier's nodes y in decreasing order and, along each edge
 // y -> z, gives z the bits of y's frontier that z has not seen: so every new pair is claimed by
-// its y. y's claims are written at once in exactly the reverse of their order (its sources in
-// the reverse order of the pairs (x, y) of the last length, each with its targets in the
-// reverse order of R's pairs), and the step's pairs are turned round when it ends. The number
-// of pairs, which sizes the table once before the first pair, comes from the strongly connected
-// components of the graph (an iterative Tarjan search, linear in the graph): each component's
-// set of the sources that reach it is propagated along the condensed graph in topological
-// order, and all its nodes are reached by those, and by its own sources when it holds a cycle.
+// its y. y's claims, counted by source, make y's group, written at once in its final order: a
+// run for each of its sources in the order of the pairs (x, y) of the last length (read back
+// from the table, grouped by y), each run holding its targets in the order of R's pairs. The
+// groups of a step are placed from the end of the table's room down, the greatest y last, and
+// the step's pairs then move down to where the last step ended. The number of pairs, which
+// sizes the table once before the first pair, comes from the strongly connected components of
+// the graph (an iterative Tarjan search, linear in the graph): each component's set of the
+// sources that reach it is propagated along the condensed graph in topological order, and all
+// its nodes are reached by those, and by its own sources when it holds a cycle.
 //
 // Cost, for n nodes, m edges, s sources, P pairs in the result and W = ceil(s / 64) words: the
 // search costs, summed over its steps, W for each frontier node and its out-edges times the
-// words of its frontier that hold bits, plus O(P) to claim, write, turn round and group the
-// pairs; the count O(n + m) and at most m W words. A deep, narrow graph (a chain) has one word
+// words of its frontier that hold bits, plus O(P) to claim, write, move and group the pairs;
+// the count O(n + m) and at most m W words. A deep, narrow graph (a chain) has one word
 // with bits a node. The words are read at random: a graph of many thousand sources runs at the
 // speed of its cache misses.
 // Memory: the result's 12 bytes a pair in the table, whose room is reserved once (it never
-// moves); bit sets of 24 n W bytes; 8 bytes for each pair of the two longest consecutive
-// lengths; O(n + m) for the graph. Nothing counts as written before the end: Ctrl-C, or memory
-// running out, leaves the table as it was.
+// moves; for R* it holds R+'s loops too, taken out at the end); bit sets of 24 n W bytes; 4
+// bytes for each pair of the longest length (its sources grouped by target); 16 bytes for each
+// frontier word that claims along one edge of one node; O(n + m + s) for the graph. Nothing
+// counts as written before the end: Ctrl-C, or memory running out, leaves the table as it was.
 // When the bit sets would take more than 256 MB (many sources and many nodes: a large sparse
 // graph), the closure is computed round by round instead (closround.cpp): each round produces
 // its candidates in the table and drops those found before, about 65 bytes a pair at the peak,
@@ -305,10 +308,11 @@ PairCount countPairs(const Graph& g, size_t words) {
   return result;
 }
 
-// Where the pairs go: positions of the table's tail.
+// Where the pairs go: positions of the table's tail, reserved up to end (exclusive).
 struct Writer {
   Globals::Tail tail;
-  int64_t at;  // the next position
+  int64_t at;   // the next position
+  int64_t end;  // the end of the room
   NameNum result;
   void put(NameNum x, NameNum z) {
     tail.rel[at] = result;
@@ -316,63 +320,65 @@ struct Writer {
     tail.trg[at] = z;
     ++at;
   }
-  // Turns round positions from .. at - 1.
-  void turn(int64_t from) const {
-    std::reverse(tail.src + from, tail.src + at);
-    std::reverse(tail.trg + from, tail.trg + at);
-  }
 };
 
-// A pair of one length as the search keeps it: x's source and z's node.
-struct Found {
-  int32_t source, node;
-};
+[[noreturn]] void inconsistent() {
+  std::cout << "###ERROR: Bug in Transitive Closure (1)\n";
+  Globals::stopNow(255);
+}
 
 // The breadth-first search from every source at once.
 class Search {
  public:
-  explicit Search(const Graph& g) : g_(g) {
-    const size_t n = static_cast<size_t>(g.nodes());
-    const size_t words = (static_cast<size_t>(g.sources()) + 63) / 64;
+  Search(const Graph& g, const std::vector<int32_t>& nodeOf) : g_(g), nodeOf_(nodeOf) {
+    const size_t n = static_cast<size_t>(g.nodes()), s = static_cast<size_t>(g.sources());
+    const size_t words = (s + 63) / 64;
     seen_.make(n, words);
     front_.make(n, words);
     next_.make(n, words);
     for (auto* v : {&frontLo_, &nextLo_}) sized(*v, n, INT32_MAX);
     for (auto* v : {&frontHi_, &nextHi_}) sized(*v, n, -1);
     sized(count_, n, 0);
+    sized(nextCount_, n, 0);
     sized(start_, n, 0);
-    sized(head_, static_cast<size_t>(g.sources()), -1);
+    sized(claimed_, s, 0);
+    sized(place_, s, int64_t{0});
+    sized(sourceName_, s);
+    for (size_t b = 0; b < s; ++b) sourceName_[b] = g.name[g.sourceNode[b]];
   }
 
-  // Writes the pairs of lengths 2 onward, one length after the other from out.at on; level1 is
-  // the first length, R's distinct pairs in their order.
-  void writeAll(const std::vector<uint64_t>& level1, const std::vector<int32_t>& nodeOf,
-                bool noLoops, Writer& out) {
-    for (const uint64_t p : level1) {
-      const int32_t x = nodeOf[p >> 32] - 1, z = nodeOf[p & 0xffff'ffffu] - 1;
-      const int32_t b = g_.sourceOf[x], w = b >> 6;
+  // Writes the pairs of lengths 2 onward, one length after the other from out.at on; the first
+  // length, R's distinct pairs in their order, stands at first .. out.at - 1, loops included.
+  void writeAll(int64_t first, Writer& out) {
+    const Globals::Tail& t = out.tail;
+    for (int64_t i = first; i < out.at; ++i) {
+      const int32_t z = nodeOf_[t.trg[i]] - 1;
+      const int32_t b = g_.sourceOf[nodeOf_[t.src[i]] - 1], w = b >> 6;
       const uint64_t bit = uint64_t{1} << (b & 63);
       seen_.row(z)[w] |= bit;
       nextRow(z, w)[w] |= bit;
-      last_.push_back({b, z});
+      ++nextCount_[z];
     }
     endStep();
     uint32_t steps = 0;
-    const int64_t begin = out.at;
     for (int32_t d = 2; !frontList_.empty(); ++d) {
       Interrupt::poll();
-      Busy::round(d, out.at - begin);
-      groupByTarget();
-      const int64_t from = out.at;
+      Busy::round(d, out.at - first);
+      groupByTarget(t, first, out.at);
+      // The groups of this length go from the end of the room down, the greatest y last, and
+      // the length then moves down to out.at.
+      int64_t top = out.end;
       std::sort(frontList_.begin(), frontList_.end(), std::greater<>());
       for (const int32_t y : frontList_) {
         Interrupt::step(steps);
-        writeFrom(y, noLoops, out);
+        top = writeGroup(y, out, top);
       }
-      out.turn(from);
-      std::reverse(this_.begin(), this_.end());
-      last_.swap(this_);
-      this_.clear();
+      const int64_t size = out.end - top;
+      std::copy(t.src + top, t.src + out.end, t.src + out.at);
+      std::copy(t.trg + top, t.trg + out.end, t.trg + out.at);
+      std::fill(t.rel + out.at, t.rel + out.at + size, out.result);
+      first = out.at;
+      out.at += size;
       endStep();
     }
   }
@@ -398,82 +404,95 @@ class Search {
     frontHi_.swap(nextHi_);
     frontList_.swap(nextList_);
     nextList_.clear();
+    count_.swap(nextCount_);
   }
 
-  // The last length's pairs grouped by their node (the frontier's nodes), each group in the
-  // length's order: the sources of y's group are bySource_[start_[y] .. count_[y] - 1].
-  void groupByTarget() {
-    for (const Found& f : last_) ++count_[f.node];
-    int32_t at = 0;
+  // The last length's pairs, at from .. to - 1 of the table, grouped by their target (the
+  // frontier's nodes), each group in the length's order: the sources of y's group are
+  // bySource_[start_[y] .. count_[y] - 1].
+  void groupByTarget(const Globals::Tail& t, int64_t from, int64_t to) {
+    int64_t at = 0;
     for (const int32_t y : frontList_) {
       const int32_t n = count_[y];
-      start_[y] = count_[y] = at;  // count_[y]: from here on the next place of y's group
+      start_[y] = count_[y] = static_cast<int32_t>(at);  // count_[y]: the next place of y's group
       at += n;
     }
-    bySource_.resize(last_.size());
-    for (const Found& f : last_) bySource_[count_[f.node]++] = f.source;
+    if (at > INT32_MAX) Globals::outOfMemory(memoryMessage);
+    bySource_.resize(static_cast<size_t>(at));
+    for (int64_t i = from; i < to; ++i)
+      bySource_[count_[nodeOf_[t.trg[i]] - 1]++] = g_.sourceOf[nodeOf_[t.src[i]] - 1];
   }
 
   // The step along y's out-edges: claims for z the bits of y's frontier that z has not seen,
-  // which go in the reverse of their order: y's sources in the reverse order of the last
-  // length, each with its targets in the reverse order of R's pairs.
-  void writeFrom(int32_t y, bool noLoops, Writer& out) {
+  // and writes them as y's group, which ends at top: y's sources in the order of the last
+  // length, each with its targets in the order of R's pairs. Returns where the group starts.
+  int64_t writeGroup(int32_t y, Writer& out, int64_t top) {
     const uint64_t* front = front_.row(y);
-    const int32_t e0 = g_.first[y], e1 = g_.first[y + 1];
-    links_.clear();
     words_.clear();
     for (int32_t w = frontLo_[y]; w <= frontHi_[y]; ++w)
       if (front[w] != 0) words_.push_back(w);
-    for (int32_t e = e0; e < e1; ++e) {
+    claims_.clear();
+    int64_t size = 0;
+    const int32_t e1 = g_.first[y + 1];
+    for (int32_t e = g_.first[y]; e < e1; ++e) {
       const int32_t z = g_.to[e];
       uint64_t* seen = seen_.row(z);
+      if (e + 1 < e1) __builtin_prefetch(seen_.row(g_.to[e + 1]) + words_.front());
       for (const int32_t w : words_) {
         uint64_t c = front[w] & ~seen[w];
         if (c == 0) continue;
         seen[w] |= c;
         nextRow(z, w)[w] |= c;
-        while (c != 0) {
-          const int32_t b = (w << 6) + std::countr_zero(c);
-          c &= c - 1;
-          links_.push_back({e, head_[b]});
-          head_[b] = static_cast<int32_t>(links_.size()) - 1;
-        }
+        claims_.push_back({c, e, w});
+        const int64_t before = size;
+        for (; c != 0; c &= c - 1, ++size) ++claimed_[(w << 6) + std::countr_zero(c)];
+        nextCount_[z] += static_cast<int32_t>(size - before);
       }
     }
-    const int32_t begin = start_[y], end = count_[y];
-    for (int32_t k = end; k-- > begin;) {
+    const int64_t begin = top - size;
+    if (begin < out.at) inconsistent();
+    // Each source's run of the group, its source written at once.
+    const Globals::Tail& t = out.tail;
+    int64_t at = begin;
+    for (int32_t k = start_[y], end = count_[y]; k < end; ++k) {
       const int32_t b = bySource_[k];
-      const int32_t x = g_.sourceNode[b];
-      for (int32_t l = head_[b]; l >= 0; l = links_[l].next) {
-        const int32_t z = g_.to[links_[l].edge];
-        this_.push_back({b, z});
-        if (!(noLoops && z == x)) out.put(g_.name[x], g_.name[z]);
-      }
-      head_[b] = -1;
+      const int32_t n = claimed_[b];
+      if (n == 0) continue;
+      place_[b] = at;
+      std::fill(t.src + at, t.src + at + n, sourceName_[b]);
+      at += n;
+      claimed_[b] = 0;
+    }
+    if (at != top) inconsistent();
+    for (const Claim& claim : claims_) {
+      const NameNum z = g_.name[g_.to[claim.edge]];
+      const int32_t base = claim.word << 6;
+      for (uint64_t c = claim.bits; c != 0; c &= c - 1)
+        t.trg[place_[base + std::countr_zero(c)]++] = z;
     }
     count_[y] = 0;
+    return begin;
   }
 
-  struct Link {
-    int32_t edge, next;
+  struct Claim {
+    uint64_t bits;
+    int32_t edge, word;
   };
   const Graph& g_;
+  const std::vector<int32_t>& nodeOf_;  // name -> node + 1
   BitRows seen_, front_, next_;
   std::vector<int32_t> frontLo_, frontHi_, nextLo_, nextHi_;
   std::vector<int32_t> frontList_, nextList_;
-  std::vector<Found> last_, this_;  // the pairs of the last length and of this one
   std::vector<int32_t> count_;      // per node: its pairs in the last length, then its place
+  std::vector<int32_t> nextCount_;  // per node: its pairs in this length
   std::vector<int32_t> start_;      // per node: where its group starts
   std::vector<int32_t> bySource_;   // the last length's sources, grouped by node
-  std::vector<int32_t> head_;       // per source: its first claim of the node at hand
-  std::vector<Link> links_;
+  std::vector<int32_t> claimed_;    // per source: its claims of the node at hand
+  std::vector<int64_t> place_;      // per source: the next position of its run
+  std::vector<NameNum> sourceName_;
+  std::vector<Claim> claims_;
   std::vector<int32_t> words_;  // the words of y's frontier that hold bits
 };
-
-[[noreturn]] void inconsistent() {
-  std::cout << "###ERROR: Bug in Transitive Closure (1)\n";
-  Globals::stopNow(255);
-}
 
 // Appends R+ under result, without its loops (x, x) when noLoops; returns the number of pairs
 // of R+, loops included.
@@ -488,16 +507,28 @@ int64_t closure(NameNum result, NameNum relation, bool noLoops) {
   const PairCount count = countPairs(g, words);
   const int64_t total = count.pairs - (noLoops ? count.loops : 0);
   const int64_t base = Globals::DBSize();
-  if (total > static_cast<int64_t>(Globals::DBMax()) - base) Globals::releaseScratch();
-  Writer out{Globals::openTail(total), base + 1, result};
+  // Loops are written with the rest, as the search reads each length back from the table, and
+  // taken out at the end when not wanted.
+  if (count.pairs > static_cast<int64_t>(Globals::DBMax()) - base) Globals::releaseScratch();
+  Writer out{Globals::openTail(count.pairs), base + 1, base + 1 + count.pairs, result};
   for (const uint64_t p : level1)
-    if (!noLoops || (p >> 32) != (p & 0xffff'ffffu))
-      out.put(static_cast<NameNum>(p >> 32), static_cast<NameNum>(p & 0xffff'ffffu));
+    out.put(static_cast<NameNum>(p >> 32), static_cast<NameNum>(p & 0xffff'ffffu));
   {
-    Search search(g);
-    search.writeAll(level1, Globals::nameTemp1(), noLoops, out);
+    Search search(g, Globals::nameTemp1());
+    search.writeAll(base + 1, out);
   }
-  if (out.at != base + 1 + total) inconsistent();
+  if (out.at != out.end) inconsistent();
+  if (noLoops && count.loops > 0) {
+    const Globals::Tail& t = out.tail;
+    int64_t kept = base + 1;
+    for (int64_t i = base + 1; i < out.end; ++i)
+      if (t.src[i] != t.trg[i]) {
+        t.src[kept] = t.src[i];
+        t.trg[kept] = t.trg[i];
+        ++kept;
+      }
+    if (kept != base + 1 + total) inconsistent();
+  }
   Globals::commitTail(result, static_cast<int32_t>(total));
   return count.pairs;
 }

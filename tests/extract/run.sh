@@ -5,7 +5,8 @@
 # template, a virtual call, calls through function pointers, a function-like macro that calls,
 # a header included by several files that defines an inline function, a -D and a quoted -D in a
 # database "command", a file that does not compile and a file name with blanks and quotes.
-# expected.rsf is its whole fact base; expected-attributes.ta lines its TA must hold.
+# expected.rsf is its whole fact base, expected-attributes.ta the whole attribute section of its
+# TA (each entity's file, line, loc, kind and label, checked against the sources by hand).
 set -u
 ex=$(realpath "$1")
 kalc=$(realpath "$2")
@@ -48,9 +49,9 @@ entities=$(grep -c '^\$INSTANCE' out.rsf)
 blocks=$(sed -n '/^FACT ATTRIBUTE :$/,$p' out.ta | grep -c $'\t{')
 [ "$blocks" = $((entities + 3)) ] ||
   fail "$blocks attribute blocks for $entities entities and 3 marked calls"
-while IFS= read -r line; do
-  grep -qxF -- "$line" out.ta || fail "out.ta lacks the line: $line"
-done < "$here/expected-attributes.ta"
+sed -n '/^FACT ATTRIBUTE :$/,$p' out.ta |
+  diff -u --label expected --label actual "$here/expected-attributes.ta" - ||
+  fail "the attributes differ from expected-attributes.ta"
 
 # kalc reads both back and writes the same bytes: names are quoted as its writers quote them.
 printf '%s\n' 'getdb "out.rsf"' 'putdb "back.rsf"' 'getta "out.ta"' 'putta "back.ta"' > rt.kalc

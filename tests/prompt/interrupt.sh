@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Ctrl-C during a long closure at the prompt: the statement stops, "***Interrupted" goes to
+# Ctrl-C during a long statement at the prompt: the statement stops, "***Interrupted" goes to
 # standard error, the memory it grew is given back, the prompt goes on with the fact base and
-# variables as before; a script interrupted the same way ends with status 130.
+# variables as before; a script stopped in an endless loop of closures ends with status 130.
+# The long statements last as long as the test wants, whatever the speed of the operations: a
+# load from a pipe that is fed until it is stopped, a loop that never ends.
 # usage: interrupt.sh <kalc binary>
 set -u
 kalc=$(realpath "$1")
@@ -28,7 +30,7 @@ mkfifo in
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0" "$kalc" <in >out 2>err &
 pid=$!
 exec 3>in
-# A cyclic random relation whose closure takes many seconds; s is a set variable made before.
+# A cyclic random relation; s is a set variable made before.
 echo 'randdb 20000 1 4000' >&3
 echo 's := {"a"}' >&3
 echo 'y := r1 o r1' >&3
@@ -38,28 +40,35 @@ waitFor out 'Welcome' || fail "no greeting"
 for _ in $(seq 200); do [ "$(grep -c 'Size of data base' out)" -ge 1 ] && break; sleep 0.1; done
 before=$(grep 'Size of data base' out | tail -1 | sed 's/^\(@> \)*//')
 [ -n "$before" ] || fail "no first dbsize"
-# Resident memory in kB. The interrupted closure must give back what it grew: it is let grow
-# by 150 MB at least, and afterwards the process may hold at most 50 MB more than before it.
+# Resident memory in kB. The stopped statement must give back what it grew: it is let grow by
+# 150 MB at least, and afterwards the process may hold at most 50 MB more than before it. The
+# statement adds to the fact base from a pipe, fed a million copies of one tuple at a time (so
+# no name is new) until the table has grown; it cannot end before the pipe is closed.
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 rssBefore=$(rss)
-echo 'x := (r1 o r1)+' >&3
+mkfifo feed1
+echo 'adddb feed1' >&3
+exec 4>feed1
 rssDuring=$rssBefore
-for _ in $(seq 400); do
+for _ in $(seq 60); do
+  yes 'r1 n1 n2' | head -n 1000000 >&4
   rssDuring=$(rss)
   [ "$rssDuring" -ge $((rssBefore + 150000)) ] && break
-  sleep 0.05
 done
 [ "$rssDuring" -ge $((rssBefore + 150000)) ] ||
-  fail "the closure grew only from $rssBefore to $rssDuring kB in 20 s"
+  fail "the load grew only from $rssBefore to $rssDuring kB"
 kill -INT "$pid"
 start=$(date +%s)
+# The reader looks at Ctrl-C between blocks: more input lets it reach the next one.
+yes 'r1 n1 n2' | head -n 1000000 >&4
+exec 4>&-
 waitFor err 'Interrupted' || fail "no interruption reported"
 elapsed=$(( $(date +%s) - start ))
 [ "$elapsed" -le 2 ] || fail "the interruption took $elapsed s"
 [ "$(cat err)" = "***Interrupted" ] || fail "standard error is not the one line"
 rssAfter=$(rss)
 [ "$rssAfter" -le $((rssBefore + 50000)) ] ||
-  fail "resident memory $rssBefore kB before the closure, $rssDuring during, $rssAfter after"
+  fail "resident memory $rssBefore kB before the load, $rssDuring during, $rssAfter after"
 echo 'dbsize' >&3
 echo 'varnames' >&3
 echo 'z := y o r1' >&3
@@ -75,7 +84,6 @@ first=$(echo "$listing" | sed -n '1,/string variable(s):/p')
 [ "$(echo "$listing" | wc -l)" -eq $(( 2 * $(echo "$first" | wc -l) )) ] ||
   fail "varnames did not run twice"
 [ "$listing" = "$(printf '%s\n%s' "$first" "$first")" ] || fail "the variables differ"
-grep -qx 'x' out && fail "x exists after the interruption"
 grep -q 'tmp#' out && fail "a temporary is left"
 
 # A load that replaces the fact base, stopped half-way: the fact base before it comes back. The
@@ -104,8 +112,8 @@ want=$(printf 'Size of data base (may contain duplicates) is: 1000\nr2\nr1\n1000
 [ "$listing" = "$(printf '%s\n%s' "$want" "$want")" ] ||
   { echo "$listing"; fail "the fact base after the interrupted load is not the one before"; }
 
-# A script: status 130 and the same line.
-printf 'randdb 20000 1 4000\nx := r1+\necho done\n' >long.kalc
+# A script: status 130 and the same line, whether Ctrl-C comes amid a closure or between two.
+printf 'randdb 2000 1 400\nloop\n  x := r1+\nend loop\necho done\n' >long.kalc
 "$kalc" long.kalc >sout 2>serr &
 spid=$!
 sleep 0.5

@@ -17,6 +17,7 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
+#include "factbase/interrupt.h"
 #include "factbase/pigeon.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
@@ -559,6 +560,34 @@ TEST_F(Relops, ClosureMatchesTheRoundsOnRandomGraphs) {
   }
 }
 
+// Ctrl-C during a closure, in either form, leaves the table as it was: the pairs written into
+// the room past its end never count. (The rounds work inside the table; at the prompt the line's
+// guard cuts it back.)
+TEST_F(Relops, ClosureStoppedByCtrlCLeavesTheTable) {
+  Rows rows = {"other:a>b"};
+  for (int k = 0; k < 40; ++k)
+    rows.push_back("R:v" + std::to_string(k) + ">v" + std::to_string((k + 1) % 40));
+  using Closure = void (*)(NameNum, NameNum);
+  const std::pair<const char*, Closure> closures[] = {
+      {"R+", KalcModule::transitiveClosure2},
+      {"R*", KalcModule::reflexiveTransitiveClosure},
+  };
+  for (const auto& [what, closure] : closures) {
+    KalcModule::resetAll();
+    addRows(rows);
+    Interrupt::request();
+    EXPECT_THROW(closure(num("x"), num("R")), Interrupt::Interrupted) << what;
+    Interrupt::clear();
+    EXPECT_EQ(rowsFrom(1), rows) << what;
+    EXPECT_EQ(Globals::relCount()[num("x")], 0) << what;
+    EXPECT_TRUE(Globals::relCountsInStep()) << what;
+    // And it runs in full afterwards: the cycle's 40 * 40 pairs, for R* its loops as the
+    // identity of the 42 names.
+    closure(num("x"), num("R"));
+    EXPECT_EQ(Globals::relCount()[num("x")], what[1] == '*' ? 1602 : 1600) << what;
+  }
+}
+
 TEST_F(Relops, ReflexiveClosureCoversTheWholeFactBase) {
   intern({"a", "b", "x", "y"});
   addRows({"R:a>b", "other:x>y"});
@@ -631,6 +660,10 @@ TEST_F(Relops, TrailingTuplesTakeANewName) {
       {"the whole table moves", {"T:a>b", "T:a>b"}, "T", 2},
       {"a tuple before the others refuses", {"T:a>b", "R:a>b", "T:b>c"}, "T", -1},
       {"another relation last refuses", {"T:a>b", "R:a>b"}, "T", -1},
+      {"a tuple amid the tail refuses, the ones before it put back",
+       {"T:a>b", "T:b>c", "R:a>b", "T:c>d"},
+       "T",
+       -1},
       {"no tuples: nothing moves", {"R:a>b"}, "none", 0},
   };
   for (const Case& c : cases) {
