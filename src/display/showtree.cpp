@@ -529,7 +529,6 @@ void markCycled(NameNum e) {
 
 int32_t firstOut(NameNum e) { return lists().outHead[e]; }
 int32_t nextOut(int32_t tuple) { return lists().outLink[tuple]; }
-int32_t firstIn(NameNum e) { return lists().inHead[e]; }
 int32_t nextIn(int32_t tuple) { return lists().inLink[tuple]; }
 
 bool hasChild(NameNum e) {

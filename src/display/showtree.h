@@ -33,7 +33,6 @@ void unhideAttribute(NameNum r);
 void threadRels();
 int32_t firstOut(NameNum e);
 int32_t nextOut(int32_t tuple);
-int32_t firstIn(NameNum e);
 int32_t nextIn(int32_t tuple);
 bool hasChild(NameNum e);
 // Entities on a path the depth guard stopped (a contain cycle), cleared by threadRels: the

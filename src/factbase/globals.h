@@ -145,9 +145,6 @@ void setOptimize(bool on);
 enum class SortChoice { pigeonSort, heapSort, unixSort, noSort };
 SortChoice sortChoice();
 void setSortChoice(SortChoice c);
-bool usePigeonSort();
-bool useHeapSort();
-bool useUnixSort();
 
 // Re-sizes a store's array to n entries keeping its contents (new entries are fill). A large
 // array is reserved first, advised onto huge pages where the platform has them, and its new
