@@ -20,7 +20,6 @@
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
 #include "factbase/paths.h"
-#include "factbase/pigeon.h"
 #include "factbase/predef.h"
 #include "factbase/prefixes.h"
 #include "factbase/ropepool.h"
@@ -113,7 +112,6 @@ void init() {
   if (initialised) return;
   Globals::init();
   nameTab::init();
-  Pigeon::init();
   TupleSort::init();
   fileMgr::init();
   oldTAParse::init();  // the older TA reader and writer

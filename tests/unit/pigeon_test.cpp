@@ -1,5 +1,5 @@
-// Unit tests of the pigeon-hole sort.
-#include "factbase/pigeon.h"
+// Unit tests of the pigeon-hole sort, the model of the tuple sorts.
+#include "pigeon_model.h"
 
 #include <gtest/gtest.h>
 

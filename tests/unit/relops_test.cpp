@@ -17,11 +17,11 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
-#include "factbase/pigeon.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
 #include "relops/tuplesort.h"
+#include "pigeon_model.h"
 
 namespace {
 using Rows = std::vector<std::string>;
