@@ -108,8 +108,9 @@ KalcModule::PromptMode promptModeOf(const std::string& line) {
 
 namespace KalcModule {
 void init() {
-  static bool initialised = false;
+  static bool initialised = false;  // set first, so a cycle of uses ends here
   if (initialised) return;
+  initialised = true;
   Globals::init();
   nameTab::init();
   TupleSort::init();
@@ -130,7 +131,6 @@ void init() {
   RopePool::init();
   Facts::init();
   setLoneLineRunner(otherCommands);
-  initialised = true;
 }
 
 std::string driverFileName() { return Paths::join(Paths::workingDirectory(), "dummyCommand"); }
