@@ -148,6 +148,7 @@ bool EndOfFile(int32_t file) {
   return r.currentLine > r.lastLine;
 }
 
+// A hook for the tests (declared in their own header).
 void ResetForTest() {
   state.lines.assign(1, std::string());
   state.noCommandLines = 0;

@@ -38,7 +38,4 @@ std::string Get(int32_t file);
 int32_t Tell(int32_t file);             // number of the next line to be read
 void Seek(int32_t file, int32_t line);  // not checked
 bool EndOfFile(int32_t file);           // the next line is beyond the last
-// Frees every record and forgets every line, as at start: for tests, which must not see the
-// files of others (the command reset leaves command files alone).
-void ResetForTest();
 }  // namespace fileMgr

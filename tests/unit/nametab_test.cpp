@@ -11,6 +11,7 @@
 #include "factbase/storage.h"
 #include "interp/filecmds.h"
 #include "interp/kalcmod.h"
+#include "test_hooks.h"
 
 namespace {
 TEST(HashName, BucketsOfKnownStrings) {
