@@ -137,8 +137,7 @@ struct Appender {
   void add(NameNum src, NameNum trg, NameNum shown1, NameNum shown2) {
     Facts::insertDB(src, rel, trg);
     if (Text::atProgressStep(++appended) && Globals::progress())
-      std::cout << std::setw(3) << appended << " " << Text::padRight(nameTab::numName(shown1), 25)
-                << " " << nameTab::numName(shown2) << "\n";
+      std::cout << Text::progressLine(appended, nameTab::numName(shown1), nameTab::numName(shown2));
   }
 };
 

@@ -1,6 +1,5 @@
 // relops/relcomp.cpp: composition (a sort-merge join of two relations on the tuple table) and
 // the two projections of a set through a relation (one scan against a mark array each).
-#include <iomanip>
 #include <iostream>
 
 #include "factbase/busy.h"
@@ -56,8 +55,7 @@ void relComposition(NameNum result, NameNum left, NameNum right) {
   TupleSort::mergeJoin(lk, m, rk, n, [&](NameNum x, NameNum z) {
     Globals::appendTuple(result, x, z);
     if (progress && Text::atProgressStep(++added))
-      std::cout << std::setw(3) << added << " " << Text::padRight(nameTab::numName(x), 25) << " "
-                << nameTab::numName(z) << "\n";
+      std::cout << Text::progressLine(added, nameTab::numName(x), nameTab::numName(z));
   });
   if (Globals::verbal())
     std::cout << "   Added " << Globals::DBSize() - oldSize << " tuples. DBSize is "
