@@ -33,14 +33,15 @@
 //     runs of such words for a reader. Any other word, and every word of a file that is not read
 //     ahead, is scanned byte by byte (scanWord, scanQuoted) and hashed when it is named.
 //  4. Deferred naming (kindOf, kindOfWord). Under setDeferredNaming(true) a token gets a
-//     provisional kind -i instead of a name number, and its text waits in deferred.pending: a
-//     listed word as a pointer into the block, any other text copied into deferred.text. Only
-//     the first word of a group is pending: the other words of the group take its kind
+//     provisional kind -i instead of a name number, and its text waits in the batch interner
+//     (factbase/batchnames.cpp): a listed word as a pointer into the block
+//     (BatchNames::deferInPlace), any other text copied (BatchNames::defer). Only the first
+//     word of a group is pending: the other words of the group take its kind
 //     (deferred.groupName). namedAtOnce texts (the end, INCLUDE, ":", SCHEME, FACT, "$INSTANCE")
 //     are named at once, after everything pending, so names are always made in the order of the
 //     tokens.
-//  5. Recent names (resolveNames). When the pending texts are named, a copied text first asks
-//     deferred.recent, 8,192 recently named texts of up to 50 characters keyed by the hash; a
+//  5. Recent names (resolveNames, BatchNames::resolve). When the pending texts are named, a
+//     copied text first asks the interner's recent names, 8,192 recently named texts of up to 50 characters keyed by the hash; a
 //     hit costs no lookup in the large table. Listed words skip it.
 //  6. Batched lookup (nameTab::nameNums). The texts the recent names did not know go to the name
 //     table together, in order; its passes prefetch what the next pass reads, so the cache
@@ -114,9 +115,9 @@
 //   plain          a token scanPlain may go on from: a listed, unmarked word.
 //   listedEnd      where the word taken last from the list ends.
 //   provisional kind  -i, the kind of the i-th pending text until resolveNames names it.
-//   pending        a text waiting to be named (deferred.pending).
+//   pending        a text waiting to be named in the batch interner.
 //   named at once  texts never deferred, so that tests of a kind against Predef hold.
-//   recent names   deferred.recent, the small cache of texts named lately.
+//   recent names   the batch interner's small cache of texts named lately.
 //   published      a new name whose characters are in place, counted in linking.ready.
 //   linking behind naming and chaining apart: the chains are linked later, by linkChains.
 //   idle work      what either thread does while kept waiting: mapping in memory the tables
@@ -133,6 +134,7 @@
 #include <iostream>
 #include <vector>
 
+#include "factbase/batchnames.h"
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
 #include "factbase/paths.h"
@@ -200,49 +202,12 @@ struct {
 inline TAScan::Token& currentToken() { return state.tokens[state.current]; }
 inline TAScan::Token& lookAheadToken() { return state.tokens[state.current ^ 1]; }
 
-// A recently named text, for deferred naming: relation names and popular entities repeat from
-// tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
-// enters when it misses (first with its provisional kind, so that repeats within the same
-// group hit too). An entry hit since the last attempt to replace it stays, so the names that
-// recur keep their places. Keyed by the name table's own hash, which a listed word brings.
-struct RecentName {
-  uint64_t key = 0;  // 0: empty
-  NameNum name = 0;  // a name number, or a provisional kind until resolveNames
-  uint8_t len = 0;
-  bool used = false;
-  char text[50];
-};
-constexpr int32_t recentBits = 13;
-constexpr size_t recentMaxLength = sizeof(RecentName::text);
-
-inline uint64_t recentKey(uint64_t hash) { return hash | 1; }
-
-// A text waiting to be named: a listed word stays in the block (which is not replaced before
-// its pending names are made), any other text is copied.
-struct Pending {
-  const char* data;  // in the block, or null: at offset in deferred.text
-  uint32_t offset;
-  uint32_t length;
-  int32_t group;  // the word's group in its block, or -1 for a copied text
-  uint64_t hash;  // the name table's hash of a word
-};
-
-// Deferred naming: texts of tokens not yet interned, provisional kind -i for the i-th.
+// Deferred naming (TAScan::setDeferredNaming): texts are handed to the batch interner.
 struct {
   bool on = false;
-  std::vector<RecentName> recent;  // 1 << recentBits entries once deferred naming is used
-  bool recentFilled = false;       // some entry is not empty
-  std::vector<char> text;          // the copied texts, one after the other
-  std::vector<Pending> pending;    // pending[i]: text i
-  std::vector<NameNum> name;       // name[i]: the name number of text i, once named
   // groupName[g]: what the words of group g in the current block are named (0: not yet; a
   // provisional kind while their first is pending).
   std::vector<NameNum> groupName;
-  std::vector<std::string_view> views, missed;
-  std::vector<uint64_t> hashes, missHash;
-  std::vector<int32_t> misses;  // the texts that the recent names did not know
-  std::vector<NameNum> missName;
-  int32_t count = 0, named = 0;
 } deferred;
 
 // The kind of a token whose text is text: its name number, or under deferred naming a
@@ -252,15 +217,7 @@ NameNum kindOf(std::string_view text) {
     TAScan::resolveNames();
     return nameTab::nameNum(text);
   }
-  const int32_t i = ++deferred.count;
-  if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
-    Globals::resizeArray(deferred.pending, 2 * static_cast<size_t>(i) + 1);
-    Globals::resizeArray(deferred.name, 2 * static_cast<size_t>(i) + 1);
-  }
-  deferred.pending[i] = {nullptr, static_cast<uint32_t>(deferred.text.size()),
-                         static_cast<uint32_t>(text.size()), -1, 0};
-  deferred.text.insert(deferred.text.end(), text.begin(), text.end());
-  return -i;
+  return BatchNames::defer(text);
 }
 
 // kindOf for a listed word of the current block.
@@ -273,14 +230,8 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
     TAScan::resolveNames();
     return named = nameTab::nameNum(text, w.hash);
   }
-  const int32_t i = ++deferred.count;
-  if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
-    Globals::resizeArray(deferred.pending, 2 * static_cast<size_t>(i) + 1);
-    Globals::resizeArray(deferred.name, 2 * static_cast<size_t>(i) + 1);
-  }
-  deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()),
-                         static_cast<int32_t>(w.group()), w.hash};
-  return named = -i;
+  // The word stays in the block, which is not given back before its pending names are made.
+  return named = BatchNames::deferInPlace(text, w.hash, static_cast<int32_t>(w.group()));
 }
 
 // Makes w, the word at the list's cursor, the look-ahead token, on line line, and moves the
@@ -706,11 +657,7 @@ void init() {
 void Reset() {
   Close();
   deferred.on = false;
-  deferred.count = deferred.named = 0;
-  deferred.text.clear();
-  if (deferred.recentFilled)  // names may have been reset since
-    for (RecentName& r : deferred.recent) r = RecentName{};
-  deferred.recentFilled = false;
+  BatchNames::reset();  // names may have been reset since
   nameTab::nameNum("=");
   nameTab::nameNum("(");
   nameTab::nameNum(")");
@@ -872,97 +819,25 @@ int32_t scanPlain(NameNum* kinds, int32_t n) {
 
 void setDeferredNaming(bool on) {
   resolveNames();
-  if (on && deferred.recent.empty()) Globals::resizeArray(deferred.recent, size_t{1} << recentBits);
+  if (on) BatchNames::prepare();
   deferred.on = on;
 }
 
 void resolveNames() {
-  if (deferred.named == deferred.count) return;
-  const int32_t first = deferred.named + 1, n = deferred.count - deferred.named;
-  Globals::resizeArray(deferred.views, static_cast<size_t>(n));
-  Globals::resizeArray(deferred.hashes, static_cast<size_t>(n));
-  for (int32_t j = 0; j < n; ++j) {
-    const Pending& e = deferred.pending[first + j];
-    const char* const data = e.data != nullptr ? e.data : deferred.text.data() + e.offset;
-    deferred.views[j] = std::string_view(data, e.length);
-    deferred.hashes[j] = e.group >= 0 ? e.hash : nameTab::textHash(deferred.views[j]);
-  }
-  // The first word of a group goes to the name table (the rest of its group never got here).
-  // Other texts ask the recent names first, a run at a time: their entries are asked for before
-  // any is read. A hit takes the entry's name, or, when that text missed earlier in this batch,
-  // the provisional kind of that first miss. The misses go to the name table together.
-  deferred.misses.clear();
-  deferred.recentFilled = true;
-  constexpr int32_t run = 64;
-  uint64_t key[run];
-  for (int32_t base = 0; base < n; base += run) {
-    const int32_t m = std::min(run, n - base);
-    for (int32_t j = 0; j < m; ++j) {
-      const int32_t i = first + base + j;
-      key[j] = 0;
-      if (deferred.pending[i].group >= 0) continue;  // seldom a recent name: not new to the block
-      if (deferred.views[base + j].size() <= recentMaxLength) {
-        key[j] = recentKey(deferred.hashes[base + j]);
-        __builtin_prefetch(&deferred.recent[key[j] >> (64 - recentBits)]);
-      }
-    }
-    for (int32_t j = 0; j < m; ++j) {
-      const int32_t i = first + base + j;
-      const std::string_view v = deferred.views[base + j];
-      if (key[j] != 0) {
-        RecentName& r = deferred.recent[key[j] >> (64 - recentBits)];
-        if (r.key == key[j] && r.len == v.size() && std::memcmp(r.text, v.data(), r.len) == 0) {
-          r.used = true;
-          deferred.name[i] = r.name;
-          continue;
-        }
-        if (r.used) {
-          r.used = false;
-        } else {
-          r.key = key[j];
-          r.name = -i;
-          r.len = static_cast<uint8_t>(v.size());
-          if (!v.empty()) std::memcpy(r.text, v.data(), v.size());  // "" may have no storage
-        }
-      }
-      deferred.misses.push_back(i);
-    }
-  }
-  const size_t missCount = deferred.misses.size();
-  deferred.missed.resize(missCount);
-  deferred.missHash.resize(missCount);
-  deferred.missName.resize(missCount);
-  for (size_t k = 0; k < missCount; ++k) {
-    deferred.missed[k] = deferred.views[deferred.misses[k] - first];
-    deferred.missHash[k] = deferred.hashes[deferred.misses[k] - first];
-  }
-  nameTab::nameNums(deferred.missed.data(), deferred.missHash.data(),
-                    static_cast<int32_t>(missCount), deferred.missName.data());
-  for (size_t k = 0; k < missCount; ++k) {
-    const int32_t i = deferred.misses[k];
-    deferred.name[i] = deferred.missName[k];
-    // The entry this miss made, if it is still there, now names it.
-    if (deferred.views[i - first].size() <= recentMaxLength) {
-      RecentName& r = deferred.recent[recentKey(deferred.missHash[k]) >> (64 - recentBits)];
-      if (r.name == -i) r.name = deferred.missName[k];
-    }
-  }
-  for (int32_t i = first; i <= deferred.count; ++i) {
-    if (deferred.name[i] < 0) deferred.name[i] = deferred.name[-deferred.name[i]];
-    if (const int32_t g = deferred.pending[i].group; g >= 0 && deferred.groupName[g] == -i)
-      deferred.groupName[g] = deferred.name[i];
-  }
-  deferred.named = deferred.count;
+  if (!BatchNames::pending()) return;
+  const BatchNames::Named named = BatchNames::resolve();
+  for (int32_t i = named.first; i <= named.last; ++i)
+    if (const int32_t g = BatchNames::tagOf(i); g >= 0 && deferred.groupName[g] == -i)
+      deferred.groupName[g] = BatchNames::resolved(-i);
   for (Token* t : {&currentToken(), &lookAheadToken()})
-    if (t->kind < 0) t->kind = deferred.name[-t->kind];
+    if (t->kind < 0) t->kind = BatchNames::resolved(t->kind);
 }
 
-NameNum resolvedName(NameNum kind) { return kind < 0 ? deferred.name[-kind] : kind; }
+NameNum resolvedName(NameNum kind) { return BatchNames::resolved(kind); }
 
 void dropNames() {
   resolveNames();
-  deferred.count = deferred.named = 0;
-  deferred.text.clear();
+  BatchNames::drop();
 }
 
 const Token& token() { return currentToken(); }
