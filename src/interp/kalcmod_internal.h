@@ -74,6 +74,12 @@ bool writesFile(std::string_view word);
 // Empties the fact base and the variables and re-interns the predefined names.
 void resetAll();
 
+// ---- renamecmds.cpp: the prefix and suffix commands (addprefix ... delsuffixtrg, addprefixdb)
+// with three tokens; false when the line is none of them or its set operand is not a set.
+bool renameCommand(const TokenArray& tokens, int32_t n);
+// The start of the message for a name that joining would make too long (renaming, .dup).
+inline constexpr const char* catenateTooLong = "***Cannot catenate '";
+
 // ---- options.cpp
 void optionCommand(const std::string& word);
 
