@@ -34,10 +34,10 @@
 #include "interp/filemgr.h"
 #include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/lineedit.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
 #include "runtime/evalreg.h"
+#include "runtime/lineedit.h"
 #include "runtime/msgwriter.h"
 #include "runtime/params.h"
 #include "runtime/runstatus.h"
@@ -131,6 +131,7 @@ void init() {
   RopePool::init();
   Facts::init();
   setLoneLineRunner(otherCommands);
+  LineEdit::setCompleter(completionsFor);
 }
 
 std::string driverFileName() { return Paths::join(Paths::workingDirectory(), "dummyCommand"); }

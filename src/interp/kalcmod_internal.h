@@ -71,6 +71,9 @@ struct CommandWord {
 };
 std::span<const CommandWord> commandWords();
 bool writesFile(std::string_view word);
+// ---- completion.cpp: the words Tab offers for text: command words, keywords, option names and
+// the relations, set variables and string variables in use, sorted, each once.
+void completionsFor(std::string_view text, std::vector<std::string>& out);
 // Empties the fact base and the variables and re-interns the predefined names.
 void resetAll();
 
