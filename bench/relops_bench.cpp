@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/sets.h"
@@ -28,7 +29,8 @@
 #include "relops/relops.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using benchutil::Clock;
+using benchutil::median;
 
 struct Options {
   std::vector<int32_t> sizes{100'000, 1'000'000};
@@ -117,12 +119,6 @@ void buildChains(int32_t tuples, int32_t length) {
     for (int32_t k = 1; k <= length; ++k)
       Facts::insertDB(node[c * (length + 1) + k], calls, node[c * (length + 1) + k + 1]);
   declare("calls");
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Runs op reps times; op returns the number of result pairs. After each run the tuples from
