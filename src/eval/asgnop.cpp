@@ -1,5 +1,5 @@
 // eval/asgnop.cpp: elementary assignments. A token array "t = operands" is compared with an
-// ordered list of 70 forms (shapes of tokens plus conditions on the kinds of the operands); the
+// ordered list of 71 forms (shapes of tokens plus conditions on the kinds of the operands); the
 // first that matches runs and binds t. This is the one place where operators get their meaning:
 // the same "+" is relation union, number addition or set union depending on the operands.
 // This file holds the dispatch and the forms that compute relations; valforms.cpp the rest.

@@ -634,6 +634,11 @@ void includeDirective() {
     std::cout << "               # scanExp, Open not successful\n";
     pop();
   }
+  // The file name is current and the ":" the look-ahead, both of the directive. The first scan
+  // makes the ":" current and reads the next token as the look-ahead (the included file's
+  // first, or after a failed open the one after the directive); the second makes that token
+  // current, so the directive leaves no token behind. Scan, not RawScan: an INCLUDE that opens
+  // the included file is a directive in turn.
   TAScan::Scan();
   TAScan::Scan();
 }
