@@ -148,8 +148,8 @@ Named resolve() {
     state.missed[k] = state.views[state.misses[k] - first];
     state.missHash[k] = state.hashes[state.misses[k] - first];
   }
-  nameTab::nameNums(state.missed.data(), state.missHash.data(),
-                    static_cast<int32_t>(missCount), state.missName.data());
+  nameTab::nameNums(state.missed.data(), state.missHash.data(), static_cast<int32_t>(missCount),
+                    state.missName.data());
   for (size_t k = 0; k < missCount; ++k) {
     const int32_t i = state.misses[k];
     state.name[i] = state.missName[k];

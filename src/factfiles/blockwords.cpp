@@ -110,7 +110,7 @@ int32_t analyze(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>& wor
           if (entry == 0) {
             group = groups++;
             textsSeen[i] = tag << 44 | static_cast<uint64_t>(group) << 28 |
-                      static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(length);
+                           static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(length);
             break;
           }
           if (entry >> 44 == tag && static_cast<int32_t>(entry & 0xFF) == length &&

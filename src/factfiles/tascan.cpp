@@ -22,10 +22,11 @@
 //  2. Block analysis (BlockWords::analyze in blockwords.cpp, on the reading thread). Right
 //     after its read, each block is searched for the words scanWord's fast path would take
 //     (BlockWords::wholeWord): unquoted, wholly in the block, ended by neither a backslash nor
-//     a zero byte, shorter than 236 bytes, and not after a quote or "//" on the same line. Each gets its start, length, the name table's hash
-//     (nameTab::paddedTextHash, equal to textHash), its group (equal texts of the block share
-//     one, found through textsSeen or the word above it in the same column), its gap from the
-//     word listed before it, and a mark when namedAtOnce holds for it.
+//     a zero byte, shorter than 236 bytes, and not after a quote or "//" on the same line. Each
+//     gets its start, length, the name table's hash (nameTab::paddedTextHash, equal to textHash),
+//     its group (equal texts of the block share one, found through textsSeen or the word above it
+//     in the same column), its gap from the word listed before it, and a mark when namedAtOnce
+//     holds for it.
 //  3. Listed words (readBlock, RawScan, takeListed, scanPlain, on the scanner's thread). A block
 //     from ReadAhead::next becomes state.buf and its list state.words. Whenever a scan stands
 //     where a listed word starts (at once, when the gap from the word taken last allows it), the
@@ -41,8 +42,8 @@
 //     are named at once, after everything pending, so names are always made in the order of the
 //     tokens.
 //  5. Recent names (resolveNames, BatchNames::resolve). When the pending texts are named, a
-//     copied text first asks the interner's recent names, 8,192 recently named texts of up to 50 characters keyed by the hash; a
-//     hit costs no lookup in the large table. Listed words skip it.
+//     copied text first asks the interner's recent names, 8,192 recently named texts of up to 50
+//     characters keyed by the hash; a hit costs no lookup in the large table. Listed words skip it.
 //  6. Batched lookup (nameTab::nameNums). The texts the recent names did not know go to the name
 //     table together, in order; its passes prefetch what the next pass reads, so the cache
 //     misses of neighbouring lookups overlap. A new name gets the next number, its characters in
@@ -62,11 +63,11 @@
 //   the ring is the thread's from the moment the scanner gives it back until it is handed out
 //   again: the counters that say so are under ReadAhead's runner.lock), the descriptor (read()
 //   only), the analysis's textsSeen (its own), BlockWords' byte tables (constants), the queue
-//   of memory to map in (under runner.lock), and, in linkChains, the name table's names 1 .. linking.ready (nameIndex, nameLen, the character
-//   store) and its chains (hashTable, chainEnd, nextName, linking), all under nameTab's
-//   linking.lock. It prints nothing, interns nothing, makes no message and no tuple; signals are
-//   blocked on it. Its analysis reserves memory only with Globals::reserveMapped, which asks no
-//   helper.
+//   of memory to map in (under runner.lock), and, in linkChains, the name table's names 1 ..
+//   linking.ready (nameIndex, nameLen, the character store) and its chains (hashTable, chainEnd,
+//   nextName, linking), all under nameTab's linking.lock. It prints nothing, interns nothing, makes
+//   no message and no tuple; signals are blocked on it. Its analysis reserves memory only with
+//   Globals::reserveMapped, which asks no helper.
 // - What may move an array the linker reads. Only the scanner's thread moves or re-sizes them,
 //   and while chains are deferred only with linking.lock held: a growth step of the name arrays
 //   (increaseNames, with maxNames), a growth of the character store (a store without room).

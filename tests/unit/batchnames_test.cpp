@@ -17,9 +17,9 @@ TEST(BatchNames, NamesInTheOrderHandedIn) {
   const NameNum known = nameTab::nameNum("batch-known");
   // New texts, a known one, repeats of both (copied and in place, and a repeat within the batch
   // that the recent names answer with the first one's provisional kind), and the empty text.
-  const std::vector<std::string> texts = {"batch-n1",    "batch-known", "batch-n2", "batch-n1",
-                                          "batch-n3",    "",            "batch-n2", "batch-n1",
-                                          "batch-known", "batch-n4"};
+  const std::vector<std::string> texts = {
+      "batch-n1", "batch-known", "batch-n2", "batch-n1",    "batch-n3",
+      "",         "batch-n2",    "batch-n1", "batch-known", "batch-n4"};
   const std::vector<bool> inPlace = {false, true,  false, false, true,
                                      false, false, true,  false, false};
   const NameNum before = nameTab::nameCount();

@@ -123,8 +123,8 @@ TEST(NameTabDeathTest, CorruptChainWritesTraceAndStops) {
       EXPECT_EQ(last.substr(0, 17), "   34 chain-head=")
           << "one line per name, the first user name (34) last";
     else
-      EXPECT_EQ(last.substr(0, 8), "   40 c ") << "the file's names (its own, r, a, b, "
-                                                << other << ", c) are all in the trace";
+      EXPECT_EQ(last.substr(0, 8), "   40 c ")
+          << "the file's names (its own, r, a, b, " << other << ", c) are all in the trace";
     std::filesystem::remove_all(dir);
   }
 }

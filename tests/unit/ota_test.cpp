@@ -341,9 +341,8 @@ TEST(OlderTAParse, DamagedInputKeepsEveryTupleBeforeTheDamage) {
         }
       }
       const size_t damage = pick(text.size() + 1);
-      scantest::damageFrom(text, damage, gen, nasty, 5, [] {
-        return "INCLUDE " + scantest::scratchDir() + "/damaged.ta : ";
-      });
+      scantest::damageFrom(text, damage, gen, nasty, 5,
+                           [] { return "INCLUDE " + scantest::scratchDir() + "/damaged.ta : "; });
       while (!ends.empty() && ends.back() >= damage) {
         ends.pop_back();
         tuples.pop_back();

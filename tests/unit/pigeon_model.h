@@ -11,9 +11,9 @@ namespace Pigeon {
 // Sorts items[1 .. n] by keys[items[i]], keeping equal keys in order: a sort by several
 // columns is one pass each, least significant first. work, links: n + 1 slots each;
 // heads: nameTab::nameCount() + 1.
-inline void PigeonHoleSort(const std::vector<NameNum>& keys, int32_t n,
-                           std::vector<int32_t>& items, std::vector<int32_t>& work,
-                           std::vector<int32_t>& heads, std::vector<int32_t>& links) {
+inline void PigeonHoleSort(const std::vector<NameNum>& keys, int32_t n, std::vector<int32_t>& items,
+                           std::vector<int32_t>& work, std::vector<int32_t>& heads,
+                           std::vector<int32_t>& links) {
   if (n <= 0) return;
   const NameNum top = nameTab::nameCount();
   std::fill(heads.begin() + 1, heads.begin() + 1 + top, 0);

@@ -20,8 +20,8 @@
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "relops/tuplesort.h"
 #include "pigeon_model.h"
+#include "relops/tuplesort.h"
 
 namespace {
 using Rows = std::vector<std::string>;

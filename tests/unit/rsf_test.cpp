@@ -302,9 +302,8 @@ TEST(RsfReading, IncompleteTriplesAndMissingFiles) {
   EXPECT_EQ(Globals::DBSize(), 0) << "getdb of a missing file leaves it empty";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "***Error: Sorry, can't open file: '" + missing + "'\n" +
-                "    Reason: No such file or directory\n" +
-                "***Error: Sorry, can't open file: '" + missing + "'\n" +
-                "    Reason: No such file or directory\n");
+                "    Reason: No such file or directory\n" + "***Error: Sorry, can't open file: '" +
+                missing + "'\n" + "    Reason: No such file or directory\n");
 }
 
 TEST(RsfReading, FatalTokenKeepsTheTuplesBefore) {

@@ -283,8 +283,7 @@ TEST(TAReading, RunsOfWordsNameAsOneTokenAtATime) {
     scantest::freshFactBase();
     scantest::loadQuietly(verbal, [&] { KalcModule::getta(path, false); });
     Table t;
-    for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
-      t.names.emplace_back(nameTab::numName(k));
+    for (NameNum k = 1; k <= nameTab::nameCount(); ++k) t.names.emplace_back(nameTab::numName(k));
     for (int32_t i = 1; i <= Globals::DBSize(); ++i) {
       t.rel.push_back(Globals::DBRel()[i]);
       t.src.push_back(Globals::DBSrc()[i]);
@@ -383,9 +382,8 @@ TEST(TAReading, DamagedInputKeepsEveryTupleBeforeTheDamage) {
     } else {
       f.make(1 + static_cast<int>(pick(4)));
       const size_t damage = pick(f.text.size() + 1);
-      scantest::damageFrom(f.text, damage, gen, nasty, 6, [&] {
-        return std::string(" ") + words[pick(std::size(words))] + " ";
-      });
+      scantest::damageFrom(f.text, damage, gen, nasty, 6,
+                           [&] { return std::string(" ") + words[pick(std::size(words))] + " "; });
       // The tuples of the lines and blocks that end before the damage.
       size_t kept = 0;
       for (const TAFile::End& e : f.ends)
