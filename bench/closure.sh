@@ -43,17 +43,6 @@ slow=${BENCH_SLOW:-60}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-closure.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-skipped() {
-  local p
-  for p in ${BENCH_SKIP:-}; do
-    # shellcheck disable=SC2053
-    [[ "$1" == $p ]] && return 0
-  done
-  return 1
-}
-
-closure_sql="WITH RECURSIVE c(s, d) AS (SELECT s, d FROM calls UNION"
-closure_sql+=" SELECT c.s, k.d FROM c JOIN calls k ON c.d = k.s) SELECT s, d FROM c"
 star_sql="$closure_sql UNION SELECT s, s FROM refs UNION SELECT d, d FROM refs"
 
 echo "closures of real fact bases: seconds; kalc and floor: first run and median of $runs"

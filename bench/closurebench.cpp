@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "benchutil.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/nametab.h"
@@ -34,13 +35,8 @@
 #include "relops/relops.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchutil::Clock;
+using benchutil::median;
 
 double cpuNow() {
   timespec t{};

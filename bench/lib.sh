@@ -90,3 +90,17 @@ ensure_rsf_data() {
     mv "$data_dir/$name.ta.part" "$data_dir/$name.ta"
   fi
 }
+
+# Whether BENCH_SKIP (shell globs, separated by blanks) names the case $1.
+skipped() {
+  local p
+  for p in ${BENCH_SKIP:-}; do
+    # shellcheck disable=SC2053
+    [[ "$1" == $p ]] && return 0
+  done
+  return 1
+}
+
+# calls+ in SQL, over a table calls(s, d): the recursive query the SQL peers run.
+closure_sql="WITH RECURSIVE c(s, d) AS (SELECT s, d FROM calls UNION"
+closure_sql+=" SELECT c.s, k.d FROM c JOIN calls k ON c.d = k.s) SELECT s, d FROM c"

@@ -58,8 +58,6 @@ edges_of() { case $1 in 100k) echo 100000 ;; 1m) echo 1000000 ;; 10m) echo 10000
   *) echo "bench: unknown size $1" >&2; exit 1 ;; esac; }
 
 # The cases of each graph, in threes: operation, kalc statement, SQL query.
-closure_sql="WITH RECURSIVE c(s, d) AS (SELECT s, d FROM calls UNION"
-closure_sql+=" SELECT c.s, k.d FROM c JOIN calls k ON c.d = k.s) SELECT s, d FROM c"
 cases_random=(
   compose   "C := calls o calls"
   "SELECT DISTINCT a.s, b.d FROM calls a JOIN calls b ON a.d = b.s"
@@ -73,16 +71,7 @@ cases_random=(
 )
 cases_dag=("${cases_random[@]:0:3}" "${cases_random[@]:18:3}")
 cases_chains=("${cases_random[@]:18:3}")
-
-# Whether BENCH_SKIP names tool/size/graph/operation.
-skipped() {
-  local p
-  for p in ${BENCH_SKIP:-}; do
-    # shellcheck disable=SC2053
-    [[ "$1" == $p ]] && return 0
-  done
-  return 1
-}
+# BENCH_SKIP names cases as tool/size/graph/operation (skipped, in lib.sh).
 
 ensure_graph() {  # shape size -> data/graph_<shape>_<size>.{rsf,tsv}, kept while graphgen is older
   local shape=$1 size=$2 base="$data_dir/graph_$1_$2"

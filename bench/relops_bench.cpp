@@ -19,16 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
+#include "eval/assign.h"
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
-#include "eval/assign.h"
 #include "interp/kalcmod_internal.h"
 #include "relops/relops.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using benchutil::Clock;
+using benchutil::median;
 
 struct Options {
   std::vector<int32_t> sizes{100'000, 1'000'000};
@@ -103,7 +105,7 @@ void buildLayeredDag(int32_t tuples, int32_t layers) {
   for (int32_t layer = 0; layer + 1 < layers; ++layer)
     for (int32_t k = 1; k <= width; ++k)
       Facts::insertDB(node[layer * width + k], calls,
-                           node[(layer + 1) * width + 1 + static_cast<int32_t>(gen() % width)]);
+                      node[(layer + 1) * width + 1 + static_cast<int32_t>(gen() % width)]);
   declare("calls");
 }
 
@@ -117,12 +119,6 @@ void buildChains(int32_t tuples, int32_t length) {
     for (int32_t k = 1; k <= length; ++k)
       Facts::insertDB(node[c * (length + 1) + k], calls, node[c * (length + 1) + k + 1]);
   declare("calls");
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Runs op reps times; op returns the number of result pairs. After each run the tuples from
@@ -142,8 +138,7 @@ void timeOp(const Options& o, const std::string& graph, const std::string& name,
     // Put the fact base back: everything appended goes (the relation counts follow).
     Globals::truncateDB(size);
     const NameNum res = nameTab::nameNum("res");
-    if (sets::isMember(res, Facts::relNames()))
-      sets::deleteFromSet(Facts::relNames(), res);
+    if (sets::isMember(res, Facts::relNames())) sets::deleteFromSet(Facts::relNames(), res);
   }
   std::printf("%-8s %9d  %-14s %10.1f %10.1f %10.1f  %12lld\n", graph.c_str(),
               Globals::relCount()[nameTab::nameNum("calls")], name.c_str(), ms.front(), median(ms),

@@ -31,10 +31,12 @@ bool depthLimit(const std::string& text, int32_t& limit) {
 
 void show(const std::string& operand, bool old) {
   auto node = [old](NameNum e) {
+    const NodeOptions entity{
+        .listChildren = true, .recursive = false, .showParents = true, .firstChild = true};
     if (old)
-      oshowNode(e, 0, noLimit, true, false, true, true);
+      oshowNode(e, 0, noLimit, entity);
     else
-      showNode(e, 0, noLimit, true, false, true, true);
+      showNode(e, 0, noLimit, entity);
   };
   if (sets::isSetVar(operand)) {
     const SetHandle s = sets::findSetValue(operand);

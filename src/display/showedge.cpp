@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "display/showtree.h"
+#include "display/treegraph.h"
 #include "factbase/globals.h"
 #include "factbase/predef.h"
 
@@ -15,7 +16,7 @@ std::array<NameNum, KalcModule::maxTreeDepth + 1> sPath, tPath;
 // Whether e, a child on one side, leads back round a cycle the depth guard has stopped.
 bool onCycle(NameNum e, const std::array<NameNum, KalcModule::maxTreeDepth + 1>& path,
              int32_t depth) {
-  if (!KalcModule::cycled(e)) return false;
+  if (!TreeGraph::cycled(e)) return false;
   for (int32_t d = 0; d <= depth; ++d)
     if (path[d] == e) return true;
   return false;
@@ -30,8 +31,8 @@ int32_t showedge(NameNum s, NameNum t, int32_t depth) {
     // Once the guard has stopped a cycle, its later ways in are not followed again: with two
     // children inside a cycle the pairs would multiply at every level.
     for (int32_t d = 0; d < depth; ++d) {
-      markCycled(sPath[d]);
-      markCycled(tPath[d]);
+      TreeGraph::markCycled(sPath[d]);
+      TreeGraph::markCycled(tPath[d]);
     }
     return 0;
   }
@@ -45,24 +46,24 @@ int32_t showedge(NameNum s, NameNum t, int32_t depth) {
   const auto& trg = Globals::DBTrg();
   const NameNum contain = Predef::taContain;
   int32_t count = 0;
-  const bool sParent = hasChild(s), tParent = hasChild(t);
+  const bool sParent = TreeGraph::hasChild(s), tParent = TreeGraph::hasChild(t);
   if (sParent) {
-    for (int32_t cs = firstOut(s); cs != 0; cs = nextOut(cs)) {
+    for (int32_t cs = TreeGraph::firstOut(s); cs != 0; cs = TreeGraph::nextOut(cs)) {
       if (rel[cs] != contain || onCycle(trg[cs], sPath, depth)) continue;
       if (!tParent) {
         count += showedge(trg[cs], t, depth + 1);
         continue;
       }
-      for (int32_t ct = firstOut(t); ct != 0; ct = nextOut(ct))
+      for (int32_t ct = TreeGraph::firstOut(t); ct != 0; ct = TreeGraph::nextOut(ct))
         if (rel[ct] == contain && !onCycle(trg[ct], tPath, depth))
           count += showedge(trg[cs], trg[ct], depth + 1);
     }
   } else if (tParent) {
-    for (int32_t ct = firstOut(t); ct != 0; ct = nextOut(ct))
+    for (int32_t ct = TreeGraph::firstOut(t); ct != 0; ct = TreeGraph::nextOut(ct))
       if (rel[ct] == contain && !onCycle(trg[ct], tPath, depth))
         count += showedge(s, trg[ct], depth + 1);
   }
-  for (int32_t e = firstOut(s); e != 0; e = nextOut(e)) {
+  for (int32_t e = TreeGraph::firstOut(s); e != 0; e = TreeGraph::nextOut(e)) {
     if (trg[e] != t) continue;
     putEdgeIndent(-2, depth);
     std::cout << sText << " > " << nameTab::numName(rel[e]) << " > " << tText << "\n";

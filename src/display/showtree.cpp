@@ -1,5 +1,4 @@
-// display/showtree.cpp: the display settings, the adjacency lists, the entity, tree and
-// relation displays.
+// display/showtree.cpp: the display settings, the entity, tree and relation displays.
 #include "display/showtree.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/treegraph.h"
 #include "factbase/globals.h"
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
@@ -42,8 +42,6 @@ struct {
   Sink sink = Sink::standardOutput;
   bool layerIsStandardError = false;
   std::vector<uint8_t> relKind;  // by relation name number, filled by threadRels
-  // By name number, cleared by threadRels: the entity was on a path the depth guard stopped.
-  std::vector<uint8_t> cycled;
   // The (entity, depth) pairs of such entities whose display at that depth has been written,
   // as entity * 1024 + depth; cleared by threadRels.
   std::unordered_set<uint64_t> cycledShown;
@@ -101,25 +99,12 @@ inline void putText(std::string_view s) {
   putTextSlowly(s);
 }
 
-// The adjacency arrays, held here so that a step along a list is an indexed load in this file
-// rather than a call into Globals per step.
-struct Lists {
-  std::vector<int32_t>& outHead = Globals::nameTemp1();
-  std::vector<int32_t>& inHead = Globals::nameTemp2();
-  std::vector<int32_t>& outLink = Globals::DBSortTemp1();
-  std::vector<int32_t>& inLink = Globals::DBSortTemp2();
-};
-
-const Lists& lists() {
-  static const Lists held;
-  return held;
-}
-
 void holdLists() {
-  state.outHead = lists().outHead.data();
-  state.inHead = lists().inHead.data();
-  state.outLink = lists().outLink.data();
-  state.inLink = lists().inLink.data();
+  const TreeGraph::Arrays a = TreeGraph::arrays();
+  state.outHead = a.outHead;
+  state.inHead = a.inHead;
+  state.outLink = a.outLink;
+  state.inLink = a.inLink;
 }
 
 void putCoutChar(unsigned char c) { std::cout.put(static_cast<char>(c)); }
@@ -213,7 +198,7 @@ bool shownAttribute(RelKind k) {
 
 NameNum firstLabel(NameNum e) {
   const auto& rel = Globals::DBRel();
-  for (int32_t t = KalcModule::firstOut(e); t != 0; t = KalcModule::nextOut(t))
+  for (int32_t t = TreeGraph::firstOut(e); t != 0; t = TreeGraph::nextOut(t))
     if (kindOf(rel[t]) == labelKind) return Globals::DBTrg()[t];
   return 0;
 }
@@ -248,8 +233,10 @@ void putTreeIndent(int32_t level, std::string_view marker) {
   putText(marker);
 }
 
-void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-                 bool showParents, bool firstChild, bool old);
+// The two forms of the entity display: the tree's, and oshow's older one.
+enum class Form { tree, old };
+
+void displayNode(NameNum e, int32_t depth, int32_t limit, KalcModule::NodeOptions o, Form form);
 
 // The sink of a display, restored however the display ends.
 struct SinkScope {
@@ -268,16 +255,16 @@ uint64_t shownKey(NameNum e, int32_t depth) {
 // with two ways round the cycle they would double at every level. Anything else is written in
 // full, so a cut by the guard changes nothing but its own line.
 bool repeatsCycle(NameNum e, int32_t depth) {
-  if (!KalcModule::cycled(e) || !state.cycledShown.contains(shownKey(e, depth + 1))) return false;
+  if (!TreeGraph::cycled(e) || !state.cycledShown.contains(shownKey(e, depth + 1))) return false;
   for (int32_t d = 0; d <= depth; ++d)
     if (state.path[d] == e) return true;
   return false;
 }
 
 // The children of e after its lines: displayed below it, or listed by name.
-void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-                 bool old) {
+void putChildren(NameNum e, int32_t depth, int32_t limit, KalcModule::NodeOptions o, Form form) {
   using namespace KalcModule;
+  const bool old = form == Form::old;
   const NameNum* const rel = Globals::DBRel().data();
   const NameNum* const trg = Globals::DBTrg().data();
   const int32_t* const outLink = state.outLink;
@@ -285,7 +272,7 @@ void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   for (int32_t t = state.outHead[e]; t != 0; t = outLink[t]) {
     if (rel[t] != Predef::taContain) continue;
     ++k;
-    if (recursive) {
+    if (o.recursive) {
       // Most of a large tree's nodes are leaves, whose few bytes wait on memory: ask for the
       // next sibling's name and lists while this one is written.
       if (const int32_t u = outLink[t]) {
@@ -299,8 +286,11 @@ void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
       const NameNum child = trg[t];
       const bool deeper = limit == noLimit || limit > depth + 1;
       const int32_t childLimit = deeper && repeatsCycle(child, depth) ? depth + 1 : limit;
-      displayNode(child, depth + 1, childLimit, listChildren, recursive, false, k == 1, old);
-    } else if (listChildren) {
+      NodeOptions childOptions = o;
+      childOptions.showParents = false;
+      childOptions.firstChild = k == 1;
+      displayNode(child, depth + 1, childLimit, childOptions, form);
+    } else if (o.listChildren) {
       if (old)
         putRepeatedIndent(depth);
       else
@@ -315,14 +305,14 @@ void putChildren(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     }
   }
   if (old && state.showBrackets && k > 0) std::cout << "} ";
-  if (recursive && k > 0 && (limit == noLimit || depth + 1 <= limit) && !old) {
+  if (o.recursive && k > 0 && (limit == noLimit || depth + 1 <= limit) && !old) {
     putTreeIndent(depth + 1, "]  \n");
   }
 }
 
-// Both entity displays; old is oshow's form.
-void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-                 bool showParents, bool firstChild, bool old) {
+// Both entity displays.
+void displayNode(NameNum e, int32_t depth, int32_t limit, KalcModule::NodeOptions o, Form form) {
+  const bool old = form == Form::old;
   if (limit != KalcModule::noLimit && depth > limit) return;
   if ((old && depth >= 25) || (!old && depth > KalcModule::maxTreeDepth) || depth > 999) {
     errorStream() << "***Error: Stopping with excessive tree depth: " << depth << "\n";
@@ -330,25 +320,25 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     // same cycle is not followed again: with two children inside a cycle, the walks down to
     // the guard would double at every level.
     for (int32_t d = 0; d < depth && d < static_cast<int32_t>(state.path.size()); ++d) {
-      KalcModule::markCycled(state.path[d]);
+      TreeGraph::markCycled(state.path[d]);
       state.cycledShown.insert(shownKey(state.path[d], d));
     }
-    KalcModule::markCycled(e);
+    TreeGraph::markCycled(e);
     return;
   }
   using namespace KalcModule;
   const NameNum* const rel = Globals::DBRel().data();
   const int32_t out = state.outHead[e], in = state.inHead[e];
   state.path[depth] = e;
-  if (KalcModule::cycled(e)) state.cycledShown.insert(shownKey(e, depth));
+  if (TreeGraph::cycled(e)) state.cycledShown.insert(shownKey(e, depth));
   // Most nodes of a large tree are leaves whose one tuple is the contain from their parent:
   // their line is their bare name, whatever the relation kinds say.
-  if (out == 0 && in != 0 && depth > 0 && !showParents && state.inLink[in] == 0 &&
+  if (out == 0 && in != 0 && depth > 0 && !o.showParents && state.inLink[in] == 0 &&
       rel[in] == Predef::taContain) {
     if (old)
       putRepeatedIndent(depth);
     else
-      putTreeIndent(depth, firstChild ? "[  " : ">  ");
+      putTreeIndent(depth, o.firstChild ? "[  " : ">  ");
     putName(e);
     return putText(" \n");
   }
@@ -362,8 +352,10 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     return;
   }
   if (out == 0 && depth == 0) {
-    for (int32_t t = in; t != 0; t = nextIn(t))
-      displayNode(src[t], depth, limit, listChildren, recursive, showParents, true, old);
+    NodeOptions parentOptions = o;
+    parentOptions.firstChild = true;
+    for (int32_t t = in; t != 0; t = state.inLink[t])
+      displayNode(src[t], depth, limit, parentOptions, form);
     return;
   }
   auto lineIndent = [&](std::string_view marker) {
@@ -377,22 +369,23 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   // couple of passes over its own tuples.
   NameNum label = 0, type = 0;
   bool attributes = false, edgesOut = false, edgesIn = false;
-  for (int32_t t = out; t != 0; t = nextOut(t)) {
+  for (int32_t t = out; t != 0; t = state.outLink[t]) {
     const RelKind k = kindOf(rel[t]);
     if (k == labelKind && label == 0) label = trg[t];
     if (k == instanceKind && type == 0) type = trg[t];
     attributes = attributes || shownAttribute(k);
     edgesOut = edgesOut || k == edgeKind;
   }
-  for (int32_t t = in; t != 0 && !edgesIn; t = nextIn(t)) edgesIn = kindOf(rel[t]) == edgeKind;
+  for (int32_t t = in; t != 0 && !edgesIn; t = state.inLink[t])
+    edgesIn = kindOf(rel[t]) == edgeKind;
 
-  const bool parentLines = showParents || (recursive && depth == 0);
-  lineIndent(firstChild ? "[  " : ">  ");
+  const bool parentLines = o.showParents || (o.recursive && depth == 0);
+  lineIndent(o.firstChild ? "[  " : ">  ");
   putName(label != 0 ? label : e);
   // Most lines of a large tree are a bare name: end them in one piece.
   if (label == 0 && type == 0 && !attributes && !parentLines && !edgesOut && !edgesIn) {
     putText(" \n");
-    return putChildren(e, depth, limit, listChildren, recursive, old);
+    return putChildren(e, depth, limit, o, form);
   }
   putText(" ");
   if (type != 0) {
@@ -407,7 +400,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     putName(e);
   }
   bool any = false;
-  for (int32_t t = attributes ? out : 0; t != 0; t = nextOut(t)) {
+  for (int32_t t = attributes ? out : 0; t != 0; t = state.outLink[t]) {
     if (!shownAttribute(kindOf(rel[t]))) continue;
     putText(any ? "" : " { ");
     any = true;
@@ -419,7 +412,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   if (any) putText("}");
 
   if (parentLines) {
-    for (int32_t t = in; t != 0; t = nextIn(t)) {
+    for (int32_t t = in; t != 0; t = state.inLink[t]) {
       if (rel[t] != Predef::taContain) continue;
       putText("\n");
       lineIndent("|  ");
@@ -434,7 +427,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
   for (const bool outgoing : {true, false}) {
     any = false;
     const int32_t first = outgoing ? (edgesOut ? out : 0) : (edgesIn ? in : 0);
-    for (int32_t t = first; t != 0; t = outgoing ? nextOut(t) : nextIn(t)) {
+    for (int32_t t = first; t != 0; t = outgoing ? state.outLink[t] : state.inLink[t]) {
       if (kindOf(rel[t]) != edgeKind) continue;
       putText("\n");
       lineIndent("|  ");
@@ -450,7 +443,7 @@ void displayNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, boo
     if (any) putText(")");
   }
   putText("\n");
-  putChildren(e, depth, limit, listChildren, recursive, old);
+  putChildren(e, depth, limit, o, form);
 }
 
 // Closes the output layer when a tree display ends, however it ends.
@@ -494,108 +487,38 @@ void resetDisplaySettings() {
 }
 
 void threadRels() {
-  const int32_t names = nameTab::nameCount();
-  auto& outHead = Globals::nameTemp1();
-  auto& inHead = Globals::nameTemp2();
-  auto& outLink = Globals::DBSortTemp1();
-  auto& inLink = Globals::DBSortTemp2();
-  std::fill(outHead.begin(), outHead.begin() + names + 1, 0);
-  std::fill(inHead.begin(), inHead.begin() + names + 1, 0);
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  // From the last tuple to the first, each put in front: every list ends up in table order.
-  for (int32_t i = Globals::DBSize(); i >= 1; --i) {
-    outLink[i] = outHead[src[i]];
-    outHead[src[i]] = i;
-    inLink[i] = inHead[trg[i]];
-    inHead[trg[i]] = i;
-  }
-  state.relKind.assign(static_cast<size_t>(names) + 1, unknownKind);
+  TreeGraph::build();
+  state.relKind.assign(static_cast<size_t>(nameTab::nameCount()) + 1, unknownKind);
   for (int c = 0; c < 256; ++c)
     state.needsQuote[c] = TAOutput::needsQuote(static_cast<unsigned char>(c));
   holdLists();
-  state.cycled.clear();  // sized by the first mark: most displays meet no cycle
   state.cycledShown.clear();
 }
 
-bool cycled(NameNum e) {
-  return static_cast<size_t>(e) < state.cycled.size() && state.cycled[e] != 0;
-}
-
-void markCycled(NameNum e) {
-  if (state.cycled.empty()) state.cycled.assign(static_cast<size_t>(nameTab::nameCount()) + 1, 0);
-  state.cycled[e] = 1;
-}
-
-int32_t firstOut(NameNum e) { return lists().outHead[e]; }
-int32_t nextOut(int32_t tuple) { return lists().outLink[tuple]; }
-int32_t firstIn(NameNum e) { return lists().inHead[e]; }
-int32_t nextIn(int32_t tuple) { return lists().inLink[tuple]; }
-
-bool hasChild(NameNum e) {
-  const auto& rel = Globals::DBRel();
-  for (int32_t t = firstOut(e); t != 0; t = nextOut(t))
-    if (rel[t] == Predef::taContain) return true;
-  return false;
-}
-
-void showNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-              bool showParents, bool firstChild) {
+void showNode(NameNum e, int32_t depth, int32_t limit, NodeOptions o) {
   holdLists();
-  displayNode(e, depth, limit, listChildren, recursive, showParents, firstChild, false);
+  displayNode(e, depth, limit, o, Form::tree);
 }
 
-void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-               bool showParents, bool firstChild) {
+void oshowNode(NameNum e, int32_t depth, int32_t limit, NodeOptions o) {
   SinkScope plain(Sink::plainOutput);
   holdLists();
-  displayNode(e, depth, limit, listChildren, recursive, showParents, firstChild, true);
-}
-
-bool findContainRoot(NameNum& root, int32_t& roots) {
-  const int32_t names = nameTab::nameCount();
-  const NameNum* const rel = Globals::DBRel().data();
-  holdLists();
-  // A root has children and no parent; the lists answer both without another pass over the
-  // table. Most names have no tuple of their own out: they are done with one load.
-  auto isRoot = [rel](NameNum e) {
-    if (state.outHead[e] == 0) return false;
-    for (int32_t t = state.inHead[e]; t != 0; t = state.inLink[t])
-      if (rel[t] == Predef::taContain) return false;
-    for (int32_t t = state.outHead[e]; t != 0; t = state.outLink[t])
-      if (rel[t] == Predef::taContain) return true;
-    return false;
-  };
-  root = 0;
-  roots = 0;
-  for (NameNum e = 1; e <= names; ++e)
-    if (isRoot(e) && ++roots == 1) root = e;
-  if (roots == 0) {
-    std::cerr << "***Error: Can't show contain tree. There is no root.\n";
-    return false;
-  }
-  if (roots > 1) {
-    std::cerr << "***Error: More than one root (" << roots << " roots) in contain tree\n";
-    int32_t k = 0;
-    for (NameNum e = root; e <= names; ++e)
-      if (isRoot(e))
-        std::cerr << "   *** Root #" << std::setw(2) << ++k << ": " << nameTab::numName(e) << "\n";
-  }
-  return true;
+  displayNode(e, depth, limit, o, Form::old);
 }
 
 void showtoc(const std::string& file, NameNum root, int32_t limit) {
   threadRels();
   if (root == 0) {
     int32_t roots = 0;
-    if (!findContainRoot(root, roots)) return;
+    if (!TreeGraph::findContainRoot(root, roots)) return;
     if (roots > 1)
       std::cerr << "***Error: Showing only tree with root " << nameTab::numName(root) << "\n";
   }
   const std::string name = file == "stdOutput" ? "/dev/stdoutput" : file;
   if (!TAOutput::outputOpen(name)) return;
   LayerScope layer(name == "/dev/stdoutput");
-  showNode(root, 0, limit, false, true, false, true);
+  showNode(root, 0, limit,
+           {.listChildren = false, .recursive = true, .showParents = false, .firstChild = true});
 }
 
 void showRel(NameNum r) {
@@ -642,7 +565,7 @@ void putEdgeIndent(int32_t code, int32_t level) {
 
 void putLabel(NameNum e) {
   const auto& rel = Globals::DBRel();
-  for (int32_t t = firstOut(e); t != 0; t = nextOut(t))
+  for (int32_t t = TreeGraph::firstOut(e); t != 0; t = TreeGraph::nextOut(t))
     if (kindOf(rel[t]) == labelKind) std::cout << nameTab::numName(Globals::DBTrg()[t]) << " @ ";
 }
 }  // namespace KalcModule

@@ -1,6 +1,6 @@
 // display/showtree.h: the containment-tree display of the command module: the display settings,
-// the adjacency lists every display walks, one entity (show, oshow), the whole tree or a subtree
-// (showtree, puttoc) and one relation.
+// one entity (show, oshow), the whole tree or a subtree (showtree, puttoc) and one relation. The
+// graph the displays walk is TreeGraph's (display/treegraph.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,32 +26,22 @@ bool hideAttribute(NameNum r);
 // Removes every occurrence of r, the others keeping their order.
 void unhideAttribute(NameNum r);
 
-// ---- Adjacency lists in Globals' scratch arrays, valid until another operation uses them:
-// nameTemp1[e] / nameTemp2[e] head e's outgoing / incoming tuples, linked through
-// DBSortTemp1 / DBSortTemp2 in ascending table order; 0 ends a list. Every name must be
-// interned before the lists are built.
+// Builds the graph every display walks (TreeGraph: the adjacency lists, the contain tree's
+// roots, the cycle marks) and the display's own tables for it. Every name must be interned
+// before.
 void threadRels();
-int32_t firstOut(NameNum e);
-int32_t nextOut(int32_t tuple);
-int32_t firstIn(NameNum e);
-int32_t nextIn(int32_t tuple);
-bool hasChild(NameNum e);
-// Entities on a path the depth guard stopped (a contain cycle), cleared by threadRels: the
-// recursive displays do not follow such an entity back round the cycle a second time.
-bool cycled(NameNum e);
-void markCycled(NameNum e);
 
 // ---- Displays. showNode writes through the output layer inside showtoc and to standard
 // output otherwise; oshowNode always writes to standard output, names unquoted. Both need the
-// adjacency lists. A depth limit of noLimit shows every level.
-void showNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-              bool showParents, bool firstChild);
-void oshowNode(NameNum e, int32_t depth, int32_t limit, bool listChildren, bool recursive,
-               bool showParents, bool firstChild);
-// The roots of the contain tree (names in a contain tuple without a parent), lowest name number
-// first: false after "There is no root"; with several, their list goes to standard error. Needs
-// the adjacency lists.
-bool findContainRoot(NameNum& root, int32_t& roots);
+// lists of threadRels. A depth limit of noLimit shows every level.
+struct NodeOptions {
+  bool listChildren = false;  // the children by name, below the entity's lines
+  bool recursive = false;     // the children displayed in turn, down to the limit
+  bool showParents = false;   // a line for each container
+  bool firstChild = true;     // opens its level ("[" rather than ">")
+};
+void showNode(NameNum e, int32_t depth, int32_t limit, NodeOptions o);
+void oshowNode(NameNum e, int32_t depth, int32_t limit, NodeOptions o);
 // The tree below root (0: the contain tree's root) into file; "stdOutput" is the standard error
 // stream.
 void showtoc(const std::string& file, NameNum root, int32_t limit);

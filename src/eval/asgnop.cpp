@@ -1,5 +1,5 @@
 // eval/asgnop.cpp: elementary assignments. A token array "t = operands" is compared with an
-// ordered list of 70 forms (shapes of tokens plus conditions on the kinds of the operands); the
+// ordered list of 71 forms (shapes of tokens plus conditions on the kinds of the operands); the
 // first that matches runs and binds t. This is the one place where operators get their meaning:
 // the same "+" is relation union, number addition or set union depending on the operands.
 // This file holds the dispatch and the forms that compute relations; valforms.cpp the rest.
@@ -147,8 +147,7 @@ struct Appender {
   void add(NameNum src, NameNum trg, NameNum shown1, NameNum shown2) {
     Facts::insertDB(src, rel, trg);
     if (Text::atProgressStep(++appended) && Globals::progress())
-      std::cout << std::setw(3) << appended << " " << Text::padRight(nameTab::numName(shown1), 25)
-                << " " << nameTab::numName(shown2) << "\n";
+      std::cout << Text::progressLine(appended, nameTab::numName(shown1), nameTab::numName(shown2));
   }
 };
 

@@ -55,38 +55,38 @@ enum class AsgnForm {
   getenv,             // 37
   sysexec,            // 38
   sysexec2,           // 39
-  pick,               // 40
-  relCount,           // 41
-  arithmetic,         // 42
-  outdegree,          // 43
-  indegree,           // 44
-  setGrep,            // 45
-  grep,               // 46
-  setIn,              // 47
-  in,                 // 48
-  setIs,              // 49
-  is,                 // 50
-  relComparison,      // 51
-  numberComparison,   // 52
-  setComparison,      // 53
-  stringComparison,   // 54
-  booleanConnective,  // 55
-  cat,                // 56
-  triple2relname,     // 57
-  setUnion,           // 58
-  setConstructor,     // 59
-  setDifference,      // 60
-  setIntersection,    // 61
-  crossProduct,       // 62
-  prefix,             // 63
-  suffix,             // 64
-  relCopy,            // 65
-  quotedString,       // 66
-  stringCopy,         // 67
-  literalString,      // 68
-  setCopy,            // 69
-  setOfWord,          // 70
-  shellQuote,         // t = shellquote a: a quoted for the POSIX shell
+  shellQuote,         // 40
+  pick,               // 41
+  relCount,           // 42
+  arithmetic,         // 43
+  outdegree,          // 44
+  indegree,           // 45
+  setGrep,            // 46
+  grep,               // 47
+  setIn,              // 48
+  in,                 // 49
+  setIs,              // 50
+  is,                 // 51
+  relComparison,      // 52
+  numberComparison,   // 53
+  setComparison,      // 54
+  stringComparison,   // 55
+  booleanConnective,  // 56
+  cat,                // 57
+  triple2relname,     // 58
+  setUnion,           // 59
+  setConstructor,     // 60
+  setDifference,      // 61
+  setIntersection,    // 62
+  crossProduct,       // 63
+  prefix,             // 64
+  suffix,             // 65
+  relCopy,            // 66
+  quotedString,       // 67
+  stringCopy,         // 68
+  literalString,      // 69
+  setCopy,            // 70
+  setOfWord,          // 71
 };
 
 // The kinds of the operand tokens, as the dispatch asks for them. By default the evaluator's own

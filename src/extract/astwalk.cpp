@@ -94,8 +94,7 @@ std::string recordName(CXCursor c) {
 // else a null cursor.
 CXCursor namedAnonymousRecord(CXCursor typedefCursor) {
   if (clang_getCursorKind(typedefCursor) != CXCursor_TypedefDecl) return clang_getNullCursor();
-  const CXCursor r =
-      clang_getTypeDeclaration(clang_getTypedefDeclUnderlyingType(typedefCursor));
+  const CXCursor r = clang_getTypeDeclaration(clang_getTypedefDeclUnderlyingType(typedefCursor));
   if (!isRecord(clang_getCursorKind(r)) || !spelling(r).empty() || recordName(r).empty())
     return clang_getNullCursor();
   return r;
@@ -217,8 +216,8 @@ struct Unit {
     const int n = clang_Cursor_getNumArguments(c);
     if (n >= 0) {
       for (int i = 0; i < n; ++i)
-        params.push_back(take(clang_getTypeSpelling(clang_getCursorType(
-            clang_Cursor_getArgument(c, static_cast<unsigned>(i))))));
+        params.push_back(take(clang_getTypeSpelling(
+            clang_getCursorType(clang_Cursor_getArgument(c, static_cast<unsigned>(i))))));
     } else {
       clang_visitChildren(
           c,
@@ -352,8 +351,8 @@ struct Unit {
     }
     e.definition = clang_isCursorDefinition(at) != 0 || k == CXCursor_MacroDefinition;
     // "int counter;" at file level defines the variable unless another definition turns up.
-    e.tentative = !e.definition && k == CXCursor_VarDecl &&
-                  clang_Cursor_hasVarDeclExternalStorage(at) == 0;
+    e.tentative =
+        !e.definition && k == CXCursor_VarDecl && clang_Cursor_hasVarDeclExternalStorage(at) == 0;
     unsigned line = 0;
     if (FileInfo* f = fileAt(clang_getCursorLocation(at), &line)) {
       e.file = f->path;

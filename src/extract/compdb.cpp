@@ -441,16 +441,17 @@ std::vector<std::string> parserArgs(const std::vector<std::string>& words, const
     if (w.size() > 2 && w[0] == '-' && w[1] == 'W' && w.compare(0, 4, "-Wl,") != 0 &&
         w.compare(0, 4, "-Wp,") != 0 && w.compare(0, 4, "-Wa,") != 0)
       drop = true;
-    if (!drop && !w.empty() && w[0] != '-' && normalize(w[0] == '/' ? w : directory + "/" + w) == absolute)
+    if (!drop && !w.empty() && w[0] != '-' &&
+        normalize(w[0] == '/' ? w : directory + "/" + w) == absolute)
       drop = true;
     if (!drop) out.push_back(w);
   }
   // Relative paths in options are relative to the directory the command ran in; the parser
   // must not change the working directory (that is one for every thread), so they are made
   // absolute here.
-  static const char* const withPath[] = {"-I",        "-iquote",  "-isystem", "-idirafter",
-                                         "-include",  "-imacros", "-isysroot", "--sysroot=",
-                                         "-iprefix", "-F"};
+  static const char* const withPath[] = {
+      "-I",       "-iquote",   "-isystem",   "-idirafter", "-include",
+      "-imacros", "-isysroot", "--sysroot=", "-iprefix",   "-F"};
   auto absolutePath = [&](const std::string& p) {
     return p.empty() || p[0] == '/' ? p : normalize(directory + "/" + p);
   };

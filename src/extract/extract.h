@@ -84,7 +84,18 @@ extern const char* const relNames[relCount];
 
 // An entity as one translation unit saw it; key is "u:" + USR.
 enum class Type : uint8_t {
-  Dir, File, Function, Method, Variable, Field, Class, Struct, Union, Enum, Typedef, Namespace,
+  Dir,
+  File,
+  Function,
+  Method,
+  Variable,
+  Field,
+  Class,
+  Struct,
+  Union,
+  Enum,
+  Typedef,
+  Namespace,
   Macro
 };
 const char* typeName(Type t);

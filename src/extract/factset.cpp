@@ -141,8 +141,8 @@ namespace extract {
 const char* const relNames[relCount] = {"include", "calls", "uses", "references", "inherits"};
 
 const char* typeName(Type t) {
-  static const char* const names[] = {"Dir",    "File",   "Function", "Method", "Variable",
-                                      "Field",  "Class",  "Struct",   "Union",  "Enum",
+  static const char* const names[] = {"Dir",     "File",      "Function", "Method", "Variable",
+                                      "Field",   "Class",     "Struct",   "Union",  "Enum",
                                       "Typedef", "Namespace", "Macro"};
   return names[static_cast<int>(t)];
 }
@@ -289,7 +289,9 @@ std::string render(bool ta, Counts& counts) {
     bool first = true;
     if (l.entity == nullptr) {
       attribute(out, first, "kind",
-                l.type == Type::Dir ? "folder" : isHeader(l.path) ? "header" : "source");
+                l.type == Type::Dir ? "folder"
+                : isHeader(l.path)  ? "header"
+                                    : "source");
       attribute(out, first, "label", l.path == state.root ? state.rootName : baseName(l.path));
     } else {
       const Entity& e = *l.entity;

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string output, rootOption, rootName, input;
-  bool noSystem = false, macros = false, taOnStdout = false, haveOutput = false, printCommands = false;
+  bool noSystem = false, macros = false, taOnStdout = false, haveOutput = false,
+       printCommands = false;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::string> extra;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -184,8 +185,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> problems;
   std::vector<std::string> rootHints;  // paths the default root must hold
   struct stat st {};
-  if (::stat(input.c_str(), &st) != 0)
-    return fail(input + ": " + std::strerror(errno));
+  if (::stat(input.c_str(), &st) != 0) return fail(input + ": " + std::strerror(errno));
   std::string database;
   if (S_ISDIR(st.st_mode)) {
     const std::string inside = input + "/compile_commands.json";
@@ -212,14 +212,16 @@ int main(int argc, char** argv) {
     if (folder.empty()) return fail(input + ": " + std::strerror(errno));
     compDB::walk(folder, jobs, problems);
     for (const auto& p : problems) std::cerr << "kalc-extract: " << p << "\n";
-    if (jobs.empty()) return fail(input + ": no compilation database and no .c, .cc, .cpp or .cxx files");
-    std::cerr << "kalc-extract: no compilation database: " << jobs.size()
-              << " source files under " << folder << "\n";
+    if (jobs.empty())
+      return fail(input + ": no compilation database and no .c, .cc, .cpp or .cxx files");
+    std::cerr << "kalc-extract: no compilation database: " << jobs.size() << " source files under "
+              << folder << "\n";
     rootHints.push_back(folder);
   }
   // -I folders of the command line are relative to the working directory.
   char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return fail(std::string("getcwd: ") + std::strerror(errno));
+  if (::getcwd(cwd, sizeof cwd) == nullptr)
+    return fail(std::string("getcwd: ") + std::strerror(errno));
   if (!extra.empty()) {
     extra.insert(extra.begin(), "cc");
     extra = compDB::parserArgs(extra, "-", cwd);
@@ -245,7 +247,8 @@ int main(int argc, char** argv) {
       std::vector<std::string> files;
       for (const auto& j : jobs) files.push_back(j.file);
       shared.root = commonFolder(files);
-      if (files.size() == 1) shared.root = files[0].substr(0, std::max<size_t>(1, files[0].rfind('/')));
+      if (files.size() == 1)
+        shared.root = files[0].substr(0, std::max<size_t>(1, files[0].rfind('/')));
     }
   }
   shared.noSystem = noSystem;
@@ -283,7 +286,8 @@ int main(int argc, char** argv) {
   factSet::Counts counts;
   const std::string text = factSet::render(ta, counts);
   if (output == "-") {
-    if (!writeAll(1, text)) return fail("cannot write to standard output: " + std::string(std::strerror(errno)));
+    if (!writeAll(1, text))
+      return fail("cannot write to standard output: " + std::string(std::strerror(errno)));
   } else {
     safeFile::Output out;
     if (!safeFile::open(output, out))
@@ -292,10 +296,9 @@ int main(int argc, char** argv) {
     if (!safeFile::finish(out, wrote))
       return fail(output + ": cannot write the file: " + std::strerror(out.error));
   }
-  std::cerr << "kalc-extract: " << counts.entities << " entities, " << counts.tuples
-            << " tuples" << (output == "-" ? "" : " in " + output);
-  if (failed > 0)
-    std::cerr << "; " << failed << " of " << jobs.size() << " files had errors";
+  std::cerr << "kalc-extract: " << counts.entities << " entities, " << counts.tuples << " tuples"
+            << (output == "-" ? "" : " in " + output);
+  if (failed > 0) std::cerr << "; " << failed << " of " << jobs.size() << " files had errors";
   std::cerr << "\n";
   return failed > 0 || !problems.empty() ? 2 : 0;
 }

@@ -338,9 +338,6 @@ bool optimize() { return state.optimize; }
 void setOptimize(bool on) { state.optimize = on; }
 SortChoice sortChoice() { return state.sortChoice; }
 void setSortChoice(SortChoice c) { state.sortChoice = c; }
-bool usePigeonSort() { return state.sortChoice == SortChoice::pigeonSort; }
-bool useHeapSort() { return state.sortChoice == SortChoice::heapSort; }
-bool useUnixSort() { return state.sortChoice == SortChoice::unixSort; }
 
 void prepareArray(void* data, size_t capacityBytes, size_t fromBytes, size_t toBytes) {
   mapArray(data, capacityBytes, fromBytes, toBytes);

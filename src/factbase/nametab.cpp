@@ -582,6 +582,7 @@ void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count) {
   rebuildFromStorage();
 }
 
+// Hooks for the tests (declared in their own header).
 void setChainLinkForTest(NameNum k, int32_t link) { state.nextName[k] = link; }
 
 std::vector<NameNum> chainForTest(int32_t bucket) {

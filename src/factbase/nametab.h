@@ -107,11 +107,4 @@ bool writeNames(std::FILE* f);
 // Replaces every name, and forgets the long strings, by the count names stored in
 // bytes[1 .. nextFree - 1] (see nameStorage::readStorage): the k-th string becomes name k.
 void readNames(std::vector<char>& bytes, int32_t nextFree, int32_t count);
-// Overwrites the chain link of name k; lets tests exercise the corrupt-table trace.
-void setChainLinkForTest(NameNum k, int32_t link);
-// The names of bucket's chain, head first (at most nameCount of them).
-std::vector<NameNum> chainForTest(int32_t bucket);
-// resetNameTab, and the per-name arrays back to their start capacity (100,000): lets tests start
-// from the table a new process has, growth steps included.
-void resetCapacityForTest();
 }  // namespace nameTab

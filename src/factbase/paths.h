@@ -11,6 +11,9 @@ std::string workingDirectory();
 std::string join(const std::string& dir, const std::string& name);
 // Whether name is absolute: it begins with "/" or has a drive letter ("c:...").
 bool isAbsolute(const std::string& name);
+// Whether name begins with "/" (the root alone too): the strict test, where a drive letter
+// means nothing.
+inline bool fromRoot(const std::string& name) { return !name.empty() && name[0] == '/'; }
 // The name with characters removed from its end until it ends with "/", "\" or ":" (empty
 // when it has none of them).
 std::string directoryPart(const std::string& name);

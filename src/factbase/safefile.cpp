@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "factbase/paths.h"
+
 namespace {
 // The temporaries in being, for the signal handler: it may only read fixed storage. A slot is
 // filled and emptied with the signals blocked, so the handler never sees half a name.
@@ -113,7 +115,7 @@ std::string followLinks(std::string path) {
     if (n <= 0 || static_cast<size_t>(n) >= to.size()) return path;
     to.resize(static_cast<size_t>(n));
     const size_t slash = path.rfind('/');
-    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    path = Paths::fromRoot(to) || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
   }
   return path;
 }

@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "factbase/ropepool.h"
 #include "factbase/safefile.h"
 #include "factbase/storage.h"
-#include "relops/relops.h"
 
 // The arrays go to and come from the file as they are in memory.
 static_assert(std::endian::native == std::endian::little, "the image is little-endian");

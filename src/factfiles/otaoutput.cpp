@@ -221,4 +221,14 @@ void putRelsExcept(std::FILE* out, int32_t section, NameNum except, std::string_
   putTuples(out, header, headerDone,
             [&](NameNum r) { return r != except && whatSection(r) == section ? section : 0; });
 }
+
+void putFactBase(std::FILE* out) {
+  bool schemeTuples = false, schemeAttributes = false, factTuples = false, factAttributes = false;
+  putParticularRel(out, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
+  putRelsExcept(out, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
+  putRelsExcept(out, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
+  putParticularRel(out, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
+  putRelsExcept(out, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
+  putRelsExcept(out, 4, 0, "FACT ATTRIBUTE :", factAttributes);
+}
 }  // namespace oldTAOutput

@@ -32,4 +32,7 @@ void putParticularRel(std::FILE* out, NameNum relation, std::string_view header,
 // The same for every tuple of section whose relation is not except.
 void putRelsExcept(std::FILE* out, int32_t section, NameNum except, std::string_view header,
                    bool& headerDone);
+// The whole fact base, as oputta writes it: the four sections in their order, "$INHERIT" first
+// among the scheme tuples and "$INSTANCE" first among the fact tuples.
+void putFactBase(std::FILE* out);
 }  // namespace oldTAOutput

@@ -37,7 +37,7 @@ void include() {
   }
   // An absolute name is taken as it is: put after the working directory it could never open.
   const std::string path =
-      !name.empty() && name[0] == '/' ? name : Paths::join(Paths::workingDirectory(), name);
+      Paths::fromRoot(name) ? name : Paths::join(Paths::workingDirectory(), name);
   auto file = std::make_unique<TAScanClass>();
   if (!file->Open(path)) {
     std::cerr << "***Error: Can't open TA file '" << path << "'\n";

@@ -5,6 +5,7 @@
 
 #include "factbase/predef.h"
 #include "factbase/ropepool.h"
+#include "factfiles/tascan.h"
 
 namespace {
 bool isSpecial(unsigned char c) { return c == '=' || c == '{' || c == '}' || c == '(' || c == ')'; }
@@ -14,32 +15,6 @@ int hexValue(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The byte a backslash and c stand for inside quotes; -1 for any other letter.
-int escapeValue(unsigned char c) {
-  switch (c) {
-    case '"':
-    case '\'':
-    case '\\':
-      return c;
-    case 'b':
-      return 8;
-    case 'd':
-      return 127;
-    case 'e':
-      return 27;
-    case 'f':
-      return 12;
-    case 'n':
-      return 10;
-    case 'r':
-      return 13;
-    case 't':
-      return 9;
-    default:
-      return -1;
-  }
 }
 }  // namespace
 
@@ -194,7 +169,8 @@ void TAScanClass::scanQuoted() {
       }
       continue;
     }
-    const int v = escapeValue(e);
+    // The escape letters are the scanner's; a line end after the backslash is no escape here.
+    const int v = TAScan::escapeValue(e);
     if (v < 0) {
       errorAt() << "]: Unknown escape character: '\\" << static_cast<char>(e) << "'\n";
       text.push_back('\\');

@@ -145,8 +145,6 @@ void readLoop(int fd, int32_t blockSize, ReadAhead::Analyzer analyze, ReadAhead:
 }  // namespace
 
 namespace ReadAhead {
-void init() {}
-
 bool start(int fd, int32_t blockSize, Analyzer analyze, Idle idle) {
   stop();
   // The buffers are mapped in at once (their pages would otherwise fault in one by one while

@@ -54,7 +54,6 @@ struct Block {
   int32_t groups = 0;
 };
 
-void init();
 // Starts reading fd, from its present offset, in blocks of blockSize bytes (short reads are
 // retried until the block is full or the file ends). False when no thread could be had (or its
 // buffers): the caller then reads by itself.

@@ -55,6 +55,44 @@ int32_t readTriples(bool inRuns, AtEnd atEnd, Within within, Complete complete) 
     }
   }
 }
+
+// Tuples whose kinds may still be provisional (deferred naming), stored a group at a time: the
+// names of a group are made together, in the order of the file, then its tuples go to insert.
+class TripleGroup {
+ public:
+  static constexpr int32_t size = 4096;
+  explicit TripleGroup(TAParse::InsertProc insert) : insert_(insert) {}
+  int32_t room() const { return size - count_; }
+  // Whether store is under way: a fault there is not followed by a second try.
+  bool storing() const { return storing_; }
+  // Adds a tuple, and stores the group when that fills it.
+  void add(NameNum relation, NameNum source, NameNum target) {
+    triples_[static_cast<size_t>(count_++)] = {relation, source, target};
+    if (count_ == size) store();
+  }
+  void store() {
+    storing_ = true;
+    TAScan::resolveNames();
+    const int32_t n = count_;
+    count_ = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const Triple& t = triples_[static_cast<size_t>(i)];
+      insert_(TAScan::resolvedName(t.source), TAScan::resolvedName(t.relation),
+              TAScan::resolvedName(t.target));
+    }
+    TAScan::dropNames();
+    storing_ = false;
+  }
+
+ private:
+  struct Triple {
+    NameNum relation, source, target;
+  };
+  TAParse::InsertProc insert_;
+  std::vector<Triple> triples_ = std::vector<Triple>(size);
+  int32_t count_ = 0;
+  bool storing_ = false;
+};
 }  // namespace
 
 namespace TAParse {
@@ -74,44 +112,24 @@ bool ParseRSF(const std::string& fileName, InsertProc insert) {
   // order of the file, as if each token were named when scanned. With verbal on, names and
   // tuples are made one at a time instead, so the growth reports keep the order of the file.
   TAScan::setDeferredNaming(!Globals::verbal());
-  struct Triple {
-    NameNum relation, source, target;
-  };
-  constexpr int32_t groupSize = 4096;
-  std::vector<Triple> group(groupSize);
-  int32_t inGroup = 0;
-  bool storing = false;
-  auto storeGroup = [&]() {
-    storing = true;
-    TAScan::resolveNames();
-    const int32_t n = inGroup;
-    inGroup = 0;
-    for (int32_t i = 0; i < n; ++i)
-      insert(TAScan::resolvedName(group[i].source), TAScan::resolvedName(group[i].relation),
-             TAScan::resolvedName(group[i].target));
-    TAScan::dropNames();
-    storing = false;
-  };
+  TripleGroup group(insert);
   const NameNum eof = Predef::taEOF;
   try {
     TAScan::RawScan();
     TAScan::Scan();
     const int32_t have = readTriples(
         !Globals::verbal(), [&](NameNum kind) { return kind == eof; },
-        [&](NameNum) { return groupSize - inGroup; },
-        [&](const NameNum* part) {
-          group[inGroup++] = {part[0], part[1], part[2]};
-          if (inGroup == groupSize) storeGroup();
-        });
+        [&](NameNum) { return group.room(); },
+        [&](const NameNum* part) { group.add(part[0], part[1], part[2]); });
     if (have > 0) {
-      storeGroup();
+      group.store();
       TAScan::errorAt() << (have == 1 ? "]: EOF unexpected\n" : "]: Header or EOF unexpected\n");
     }
-    storeGroup();
+    group.store();
   } catch (const Globals::FatalError&) {
     // The tuples completed before the fault stay, as they would one by one; when storing them
     // was what failed (no memory for names or tuples), it is not tried again.
-    if (!storing) keepCompleted(storeGroup);
+    if (!group.storing()) keepCompleted([&] { group.store(); });
     throw;
   }
   return true;
@@ -163,25 +181,7 @@ struct Reader {
   // ---- Tuple sections. Fact tuples are the bulk of most files: they are named in groups
   // (deferred naming, as the RSF reader does) and stored when the group is full or the section
   // ends. A "$INSTANCE" tuple names what is pending at once, to build its target's prefix.
-  struct Triple {
-    NameNum relation, source, target;
-  };
-  static constexpr int32_t groupSize = 4096;
-  std::vector<Triple> group = std::vector<Triple>(groupSize);
-  int32_t inGroup = 0;
-  bool storing = false;
-
-  void storeGroup() {
-    storing = true;
-    TAScan::resolveNames();
-    const int32_t n = inGroup;
-    inGroup = 0;
-    for (int32_t i = 0; i < n; ++i)
-      insert(TAScan::resolvedName(group[i].source), TAScan::resolvedName(group[i].relation),
-             TAScan::resolvedName(group[i].target));
-    TAScan::dropNames();
-    storing = false;
-  }
+  TripleGroup group{insert};
 
   // Takes a tuple element; false (after the message) when a header or the end stands there.
   static bool element(NameNum& into, bool last) {
@@ -203,18 +203,17 @@ struct Reader {
     // its target's prefixed name is made at the same point as when the tokens come one by one.
     const int32_t have = readTriples(
         deferred, sectionEnd,
-        [&](NameNum first) { return first == Predef::taINSTANCE ? 1 : groupSize - inGroup; },
+        [&](NameNum first) { return first == Predef::taINSTANCE ? 1 : group.room(); },
         [&](const NameNum* part) {
           NameNum target = part[2];
           if (part[0] == Predef::taINSTANCE) {
             TAScan::resolveNames();
             target = scheme(TAScan::resolvedName(target));
           }
-          group[inGroup++] = {part[0], part[1], target};
-          if (inGroup == groupSize) storeGroup();
+          group.add(part[0], part[1], target);
         });
     if (have > 0) TAScan::errorAt() << "]: Header or EOF unexpected\n";
-    storeGroup();
+    group.store();
     TAScan::setDeferredNaming(false);
   }
 
@@ -419,7 +418,7 @@ bool ParseTA(const std::string& fileName, InsertProc insert) {
   } catch (const Globals::FatalError&) {
     // The tuples completed before the fault stay, as they would one by one; when storing them
     // was what failed (no memory for names or tuples), it is not tried again.
-    if (!reader.storing) keepCompleted([&] { reader.storeGroup(); });
+    if (!reader.group.storing()) keepCompleted([&] { reader.group.store(); });
     throw;
   }
   return ok;

@@ -19,13 +19,14 @@
 //     descriptor of a regular file (startAhead). Four blocks circulate: the thread fills one
 //     with read() and hands it over while the scanner holds another; it runs at most four
 //     blocks ahead of the blocks the scanner gave back.
-//  2. Block analysis (analyzeBlock, on the reading thread). Right after its read, each block is
-//     searched for the words scanWord's fast path would take: unquoted, wholly in the block,
-//     ended by neither a backslash nor a zero byte, shorter than 236 bytes, and not after a
-//     quote or "//" on the same line. Each gets its start, length, the name table's hash
-//     (nameTab::paddedTextHash, equal to textHash), its group (equal texts of the block share
-//     one, found through textsSeen or the word above it in the same column), its gap from the
-//     word listed before it, and a mark when namedAtOnce holds for it.
+//  2. Block analysis (BlockWords::analyze in blockwords.cpp, on the reading thread). Right
+//     after its read, each block is searched for the words scanWord's fast path would take
+//     (BlockWords::wholeWord): unquoted, wholly in the block, ended by neither a backslash nor
+//     a zero byte, shorter than 236 bytes, and not after a quote or "//" on the same line. Each
+//     gets its start, length, the name table's hash (nameTab::paddedTextHash, equal to textHash),
+//     its group (equal texts of the block share one, found through textsSeen or the word above it
+//     in the same column), its gap from the word listed before it, and a mark when namedAtOnce
+//     holds for it.
 //  3. Listed words (readBlock, RawScan, takeListed, scanPlain, on the scanner's thread). A block
 //     from ReadAhead::next becomes state.buf and its list state.words. Whenever a scan stands
 //     where a listed word starts (at once, when the gap from the word taken last allows it), the
@@ -33,15 +34,16 @@
 //     runs of such words for a reader. Any other word, and every word of a file that is not read
 //     ahead, is scanned byte by byte (scanWord, scanQuoted) and hashed when it is named.
 //  4. Deferred naming (kindOf, kindOfWord). Under setDeferredNaming(true) a token gets a
-//     provisional kind -i instead of a name number, and its text waits in deferred.pending: a
-//     listed word as a pointer into the block, any other text copied into deferred.text. Only
-//     the first word of a group is pending: the other words of the group take its kind
+//     provisional kind -i instead of a name number, and its text waits in the batch interner
+//     (factbase/batchnames.cpp): a listed word as a pointer into the block
+//     (BatchNames::deferInPlace), any other text copied (BatchNames::defer). Only the first
+//     word of a group is pending: the other words of the group take its kind
 //     (deferred.groupName). namedAtOnce texts (the end, INCLUDE, ":", SCHEME, FACT, "$INSTANCE")
 //     are named at once, after everything pending, so names are always made in the order of the
 //     tokens.
-//  5. Recent names (resolveNames). When the pending texts are named, a copied text first asks
-//     deferred.recent, 8,192 recently named texts of up to 50 characters keyed by the hash; a
-//     hit costs no lookup in the large table. Listed words skip it.
+//  5. Recent names (resolveNames, BatchNames::resolve). When the pending texts are named, a
+//     copied text first asks the interner's recent names, 8,192 recently named texts of up to 50
+//     characters keyed by the hash; a hit costs no lookup in the large table. Listed words skip it.
 //  6. Batched lookup (nameTab::nameNums). The texts the recent names did not know go to the name
 //     table together, in order; its passes prefetch what the next pass reads, so the cache
 //     misses of neighbouring lookups overlap. A new name gets the next number, its characters in
@@ -60,13 +62,12 @@
 // - What the reading thread touches. The bytes and the word list of a block it fills (a slot of
 //   the ring is the thread's from the moment the scanner gives it back until it is handed out
 //   again: the counters that say so are under ReadAhead's runner.lock), the descriptor (read()
-//   only), textsSeen (its own), the scanner's byte tables (state.char2CodeNo, state.wordRun:
-//   read only, built once by init), the queue of memory to map in (under runner.lock), and, in
-//   linkChains, the name table's names 1 .. linking.ready (nameIndex, nameLen, the character
-//   store) and its chains (hashTable, chainEnd, nextName, linking), all under nameTab's
-//   linking.lock. It prints nothing, interns nothing, makes no message and no tuple; signals are
-//   blocked on it. Its analysis reserves memory only with Globals::reserveMapped, which asks no
-//   helper.
+//   only), the analysis's textsSeen (its own), BlockWords' byte tables (constants), the queue
+//   of memory to map in (under runner.lock), and, in linkChains, the name table's names 1 ..
+//   linking.ready (nameIndex, nameLen, the character store) and its chains (hashTable, chainEnd,
+//   nextName, linking), all under nameTab's linking.lock. It prints nothing, interns nothing, makes
+//   no message and no tuple; signals are blocked on it. Its analysis reserves memory only with
+//   Globals::reserveMapped, which asks no helper.
 // - What may move an array the linker reads. Only the scanner's thread moves or re-sizes them,
 //   and while chains are deferred only with linking.lock held: a growth step of the name arrays
 //   (increaseNames, with maxNames), a growth of the character store (a store without room).
@@ -115,9 +116,9 @@
 //   plain          a token scanPlain may go on from: a listed, unmarked word.
 //   listedEnd      where the word taken last from the list ends.
 //   provisional kind  -i, the kind of the i-th pending text until resolveNames names it.
-//   pending        a text waiting to be named (deferred.pending).
+//   pending        a text waiting to be named in the batch interner.
 //   named at once  texts never deferred, so that tests of a kind against Predef hold.
-//   recent names   deferred.recent, the small cache of texts named lately.
+//   recent names   the batch interner's small cache of texts named lately.
 //   published      a new name whose characters are in place, counted in linking.ready.
 //   linking behind naming and chaining apart: the chains are linked later, by linkChains.
 //   idle work      what either thread does while kept waiting: mapping in memory the tables
@@ -127,17 +128,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <vector>
 
+#include "factbase/batchnames.h"
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
 #include "factbase/paths.h"
@@ -145,6 +143,7 @@
 #include "factbase/ropepool.h"
 #include "factbase/safefile.h"
 #include "factbase/text.h"
+#include "factfiles/blockwords.h"
 #include "factfiles/readahead.h"
 
 namespace {
@@ -204,89 +203,22 @@ struct {
 inline TAScan::Token& currentToken() { return state.tokens[state.current]; }
 inline TAScan::Token& lookAheadToken() { return state.tokens[state.current ^ 1]; }
 
-// A recently named text, for deferred naming: relation names and popular entities repeat from
-// tuple to tuple, and a hit here costs less than a lookup in the large name table. A text
-// enters when it misses (first with its provisional kind, so that repeats within the same
-// group hit too). An entry hit since the last attempt to replace it stays, so the names that
-// recur keep their places. Keyed by the name table's own hash, which a listed word brings.
-struct RecentName {
-  uint64_t key = 0;  // 0: empty
-  NameNum name = 0;  // a name number, or a provisional kind until resolveNames
-  uint8_t len = 0;
-  bool used = false;
-  char text[50];
-};
-constexpr int32_t recentBits = 13;
-constexpr size_t recentMaxLength = sizeof(RecentName::text);
-
-inline uint64_t recentKey(uint64_t hash) { return hash | 1; }
-
-// A text waiting to be named: a listed word stays in the block (which is not replaced before
-// its pending names are made), any other text is copied.
-struct Pending {
-  const char* data;  // in the block, or null: at offset in deferred.text
-  uint32_t offset;
-  uint32_t length;
-  int32_t group;  // the word's group in its block, or -1 for a copied text
-  uint64_t hash;  // the name table's hash of a word
-};
-
-// Deferred naming: texts of tokens not yet interned, provisional kind -i for the i-th.
+// Deferred naming (TAScan::setDeferredNaming): texts are handed to the batch interner.
 struct {
   bool on = false;
-  std::vector<RecentName> recent;  // 1 << recentBits entries once deferred naming is used
-  bool recentFilled = false;       // some entry is not empty
-  std::vector<char> text;          // the copied texts, one after the other
-  std::vector<Pending> pending;    // pending[i]: text i
-  std::vector<NameNum> name;       // name[i]: the name number of text i, once named
   // groupName[g]: what the words of group g in the current block are named (0: not yet; a
   // provisional kind while their first is pending).
   std::vector<NameNum> groupName;
-  std::vector<std::string_view> views, missed;
-  std::vector<uint64_t> hashes, missHash;
-  std::vector<int32_t> misses;  // the texts that the recent names did not know
-  std::vector<NameNum> missName;
-  int32_t count = 0, named = 0;
 } deferred;
-
-// Texts the scanner or a parser must recognise by kind as soon as they are scanned: the end,
-// INCLUDE and its colon, and for the TA reader the section words and "$INSTANCE" (whose target
-// takes a prefix). Tested by length first: most tokens leave after one comparison.
-bool namedAtOnce(std::string_view text) {
-  switch (text.size()) {
-    case 1:
-      return text[0] == ':';
-    case 4:
-      return text == "FACT";
-    case 6:
-      return text == "SCHEME";
-    case 7:
-      return text == "INCLUDE";
-    case 9:
-      return text == "$INSTANCE";
-    case 11:
-      return text == Text::eofText;
-    default:
-      return false;
-  }
-}
 
 // The kind of a token whose text is text: its name number, or under deferred naming a
 // provisional kind. Names are always made in the order of the tokens.
 NameNum kindOf(std::string_view text) {
-  if (!deferred.on || namedAtOnce(text)) {
+  if (!deferred.on || BlockWords::namedAtOnce(text)) {
     TAScan::resolveNames();
     return nameTab::nameNum(text);
   }
-  const int32_t i = ++deferred.count;
-  if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
-    Globals::resizeArray(deferred.pending, 2 * static_cast<size_t>(i) + 1);
-    Globals::resizeArray(deferred.name, 2 * static_cast<size_t>(i) + 1);
-  }
-  deferred.pending[i] = {nullptr, static_cast<uint32_t>(deferred.text.size()),
-                         static_cast<uint32_t>(text.size()), -1, 0};
-  deferred.text.insert(deferred.text.end(), text.begin(), text.end());
-  return -i;
+  return BatchNames::defer(text);
 }
 
 // kindOf for a listed word of the current block.
@@ -299,14 +231,8 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
     TAScan::resolveNames();
     return named = nameTab::nameNum(text, w.hash);
   }
-  const int32_t i = ++deferred.count;
-  if (deferred.pending.size() < static_cast<size_t>(i) + 1) {
-    Globals::resizeArray(deferred.pending, 2 * static_cast<size_t>(i) + 1);
-    Globals::resizeArray(deferred.name, 2 * static_cast<size_t>(i) + 1);
-  }
-  deferred.pending[i] = {text.data(), 0, static_cast<uint32_t>(text.size()),
-                         static_cast<int32_t>(w.group()), w.hash};
-  return named = -i;
+  // The word stays in the block, which is not given back before its pending names are made.
+  return named = BatchNames::deferInPlace(text, w.hash, static_cast<int32_t>(w.group()));
 }
 
 // Makes w, the word at the list's cursor, the look-ahead token, on line line, and moves the
@@ -321,240 +247,19 @@ inline NameNum kindOfWord(std::string_view text, const ReadAhead::Word& w) {
   state.lookAheadPlain = !w.marked();
 }
 
-enum : uint8_t {
-  white = 0,
-  endOfLine = 1,
-  oneChar = 2,
-  wordChar = 3,
-  quote = 5,
-  sentinelClass = 6
-};
+using BlockWords::endOfLine;
+using BlockWords::oneChar;
+using BlockWords::quote;
+using BlockWords::sentinelClass;
+using BlockWords::white;
 
 void buildTables() {
-  for (int b = 0; b < 256; ++b) state.char2CodeNo[b] = wordChar;
-  state.char2CodeNo[' '] = state.char2CodeNo['\t'] = state.char2CodeNo['\r'] = white;
-  state.char2CodeNo['\n'] = state.char2CodeNo['\f'] = endOfLine;
-  for (unsigned char b : {'=', '(', ')', '{', '}'}) state.char2CodeNo[b] = oneChar;
-  state.char2CodeNo['"'] = state.char2CodeNo['\''] = quote;
-  state.char2CodeNo[TAScan::sentinel] = sentinelClass;
+  state.char2CodeNo = BlockWords::byteClass;
+  state.wordRun = BlockWords::wordRun;
   for (int b = 0; b < 256; ++b) {
-    state.wordRun[b] = state.char2CodeNo[b] == wordChar && b != '\\' && b != 0;
     state.quotedRun[b] =
         b != '"' && b != '\'' && b != '\n' && b != '\\' && b != TAScan::sentinel && b != 0;
     state.commentRun[b] = b != '\n' && b != '\f' && b != TAScan::sentinel;
-  }
-}
-
-// The first position from p on whose byte does not continue a word (wordRun), at the latest
-// the sentinel. Sixteen bytes at a time where the processor allows: every byte that stops a word
-// is below 42 or one of = \\ { }, so a chunk without such bytes is passed at once, and the few
-// word bytes below 42 ("!", "#", "$", ...) are checked one by one. Reads up to 15 bytes after
-// the sentinel (ReadAhead::padding).
-inline int32_t wordEnd(const unsigned char* buf, int32_t p) {
-  const auto& run = state.wordRun;
-#ifdef __SSE2__
-  const __m128i below = _mm_set1_epi8(41), equals = _mm_set1_epi8('='),
-                backslash = _mm_set1_epi8('\\'), open = _mm_set1_epi8('{'),
-                close = _mm_set1_epi8('}');
-  for (;;) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p));
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v), _mm_cmpeq_epi8(v, equals)),
-        _mm_or_si128(_mm_cmpeq_epi8(v, backslash),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close))));
-    const int bits = _mm_movemask_epi8(stops);
-    if (bits == 0) {
-      p += 16;
-      continue;
-    }
-    p += __builtin_ctz(static_cast<unsigned>(bits));
-    if (!run[buf[p]]) return p;
-    ++p;
-  }
-#else
-  while (run[buf[p]]) ++p;
-  return p;
-#endif
-}
-
-// The analysis's table of texts met in a block. It is the reading thread's alone, and only one
-// such thread runs at a time (ReadAhead joins one before it starts the next). Not a thread_local:
-// a thread's first use of one with a destructor registers it at run time, and the program is
-// aborted when that registration finds no memory.
-std::vector<uint64_t> textsSeen;
-
-// The reading thread's analysis of a block: the words the scanner's fast path would take
-// (scanWord's first test), each with the name table's hash and a group shared by equal texts.
-// Where a word begins depends on what came before (a quoted string, a comment, the previous
-// block); a listed word only says what the bytes from its start are, so the scanner uses it
-// only when it stands at that start. After a quote the rest of the line is left out: whether
-// the quote opens or closes a string is not known here.
-int32_t analyzeBlock(unsigned char* buf, int32_t n, std::vector<ReadAhead::Word>& words) {
-  buf[n + 1] = TAScan::sentinel;
-  words.clear();
-  // The texts met so far, by hash. An entry holds 20 bits of the hash, the group (16 bits), the
-  // start (20 bits) and the length (8 bits) of the group's first word; 0 is free (no word starts
-  // at 0). One entry a lookup: the table is read at random and must stay in the cache.
-  uint32_t size = 256;
-  while (size < static_cast<uint32_t>(n) / 8 && size < (1u << 16)) size <<= 1;
-  Globals::reserveMapped(textsSeen, size);
-  textsSeen.assign(size, 0);
-  const uint32_t mask = size - 1;
-  const int32_t maxGroups = static_cast<int32_t>(size / 2);
-  const auto& codes = state.char2CodeNo;
-  int32_t groups = 0;
-  auto skipLine = [&](int32_t p) {
-    while (buf[p] != '\n' && buf[p] != TAScan::sentinel) ++p;
-    return p;
-  };
-  // Whether the length bytes at a and b are equal. Both words lie in the block, whose padding
-  // covers an eight-byte read from any position in it: the last part is compared as one masked
-  // word.
-  auto same = [&](int32_t a, int32_t b, int32_t length) {
-    uint64_t x, y;
-    for (; length >= 8; a += 8, b += 8, length -= 8) {
-      std::memcpy(&x, buf + a, 8);
-      std::memcpy(&y, buf + b, 8);
-      if (x != y) return false;
-    }
-    if (length == 0) return true;
-    std::memcpy(&x, buf + a, 8);
-    std::memcpy(&y, buf + b, 8);
-    if constexpr (std::endian::native == std::endian::little)
-      return ((x ^ y) & (~uint64_t{0} >> (64 - 8 * length))) == 0;
-    else
-      return std::memcmp(buf + a, buf + b, static_cast<size_t>(length)) == 0;
-  };
-  // Words are looked up a batch at a time, their entries asked for as they are found.
-  constexpr int32_t batchSize = 16;
-  ReadAhead::Word batch[batchSize];
-  int32_t sameAs[batchSize];  // the list index of an equal word before it, or -1
-  int32_t inBatch = 0;
-  auto lookUp = [&]() {
-    if (words.capacity() - words.size() < static_cast<size_t>(batchSize))
-      Globals::reserveMapped(words, 2 * words.capacity() + batchSize);
-    for (int32_t k = 0; k < inBatch; ++k) {
-      ReadAhead::Word& w = batch[k];
-      const uint64_t h = w.hash;
-      const int32_t length = static_cast<int32_t>(w.length());
-      int32_t group = -1;
-      if (sameAs[k] >= 0) {
-        group = static_cast<int32_t>(words[static_cast<size_t>(sameAs[k])].group());
-      } else if (groups < maxGroups) {
-        const uint64_t tag = h >> 44;
-        for (uint32_t i = static_cast<uint32_t>(h) & mask;; i = (i + 1) & mask) {
-          const uint64_t entry = textsSeen[i];
-          if (entry == 0) {
-            group = groups++;
-            textsSeen[i] = tag << 44 | static_cast<uint64_t>(group) << 28 |
-                      static_cast<uint64_t>(w.start) << 8 | static_cast<uint64_t>(length);
-            break;
-          }
-          if (entry >> 44 == tag && static_cast<int32_t>(entry & 0xFF) == length &&
-              same(static_cast<int32_t>((entry >> 8) & 0xFFFFF), w.start, length)) {
-            group = static_cast<int32_t>((entry >> 28) & 0xFFFF);
-            break;
-          }
-        }
-      }
-      if (group < 0) group = groups++;
-      words.push_back({h, w.start,
-                       ReadAhead::Word::pack(static_cast<uint32_t>(group), w.marked(), w.gap(),
-                                             static_cast<uint32_t>(length))});
-    }
-    inBatch = 0;
-  };
-  // What lies between the last listed word and here: only blanks and lineEnds line ends, while
-  // plain holds (never before the first listed word).
-  bool plain = false;
-  int32_t lineEnds = 0;
-  // The word listed last at each of the first places of a line (column, -1 where the place is
-  // not known): a word often equals the one above it (relation names, sources), and then takes
-  // its hash and group without hashing or looking up.
-  struct Above {
-    int32_t start = 0, length = -1, index = -1;
-    uint64_t hash = 0;
-  };
-  constexpr int32_t columns = 4;
-  Above above[columns];
-  int32_t column = -1;
-  for (int32_t p = 1;;) {
-    unsigned char b = buf[p];
-    // One blank or line end between two words, the usual case, is passed before the switch.
-    if (b == ' ') {
-      b = buf[++p];
-    } else if (b == '\n') {
-      ++lineEnds;
-      b = buf[++p];
-    }
-    switch (codes[b]) {
-      case white:
-        ++p;
-        continue;
-      case endOfLine:
-        ++p;
-        ++lineEnds;
-        continue;
-      case oneChar:
-        ++p;
-        plain = false;
-        continue;
-      case sentinelClass:  // the end of the block, or a 26 that ends the file
-        lookUp();
-        return groups;
-      case quote:
-        p = skipLine(p);
-        plain = false;
-        continue;
-      default:
-        break;
-    }
-    if (b == '/' && buf[p + 1] == '/') {
-      p = skipLine(p);
-      plain = false;
-      continue;
-    }
-    const int32_t e = wordEnd(buf, p + 1);
-    const unsigned char t = buf[e];
-    const int32_t length = e - p;
-    if (b != 0 && t != '\\' && t != 0 && t != TAScan::sentinel &&
-        length < TAScan::maxLengthBeforeRope) {
-      const uint32_t gap = !plain ? 0 : lineEnds == 0 ? 1 : lineEnds == 1 ? 2 : 0;
-      column = gap == 2 ? 0 : gap == 1 && column >= 0 ? column + 1 : -1;
-      const int32_t index = static_cast<int32_t>(words.size()) + inBatch;
-      int32_t equal = -1;
-      uint64_t h = 0;
-      if (column >= 0 && column < columns) {
-        Above& a = above[column];
-        if (a.length == length && same(a.start, p, length)) {
-          equal = a.index;
-          h = a.hash;
-        }
-      }
-      if (equal < 0) {
-        // The padding after the block's sentinel covers the word's last eight bytes.
-        h = nameTab::paddedTextHash(reinterpret_cast<const char*>(buf + p),
-                                    static_cast<size_t>(length));
-        __builtin_prefetch(&textsSeen[static_cast<uint32_t>(h) & mask]);
-      }
-      if (column >= 0 && column < columns) above[column] = {p, length, index, h};
-      sameAs[inBatch] = equal;
-      ReadAhead::Word& w = batch[inBatch++];
-      w.hash = h;
-      w.start = p;
-      // Marked: a text the scanner names at once (namedAtOnce).
-      w.packed =
-          ReadAhead::Word::pack(0,
-                                namedAtOnce(std::string_view(reinterpret_cast<const char*>(buf + p),
-                                                             static_cast<size_t>(length))),
-                                gap, static_cast<uint32_t>(length));
-      if (inBatch == batchSize) lookUp();
-      plain = true;
-      lineEnds = 0;
-    } else {
-      plain = false;
-    }
-    p = e;
   }
 }
 
@@ -572,7 +277,7 @@ void startAhead() {
   if (state.fileNo < 0 || !regularFile(state.fileNo)) return;
   nameTab::deferChains(true);
   state.ahead =
-      ReadAhead::start(state.fileNo, TAScan::blockSize, analyzeBlock, nameTab::linkChains);
+      ReadAhead::start(state.fileNo, TAScan::blockSize, BlockWords::analyze, nameTab::linkChains);
   if (!state.ahead) nameTab::deferChains(false);
 }
 
@@ -719,9 +424,7 @@ void scanWord(int32_t p) {
     // word) is collected below.
     int32_t end = p + 1;
     while (run[buf[end]]) ++end;
-    const unsigned char b = buf[end];
-    if (buf[p] != 0 && b != '\\' && b != 0 && b != TAScan::sentinel &&
-        end - p < TAScan::maxLengthBeforeRope) {
+    if (BlockWords::wholeWord(buf, p, end)) {
       state.IOCursor = end;
       lookAheadToken().kind =
           kindOf(std::string_view(reinterpret_cast<const char*>(buf + p), end - p));
@@ -932,6 +635,11 @@ void includeDirective() {
     std::cout << "               # scanExp, Open not successful\n";
     pop();
   }
+  // The file name is current and the ":" the look-ahead, both of the directive. The first scan
+  // makes the ":" current and reads the next token as the look-ahead (the included file's
+  // first, or after a failed open the one after the directive); the second makes that token
+  // current, so the directive leaves no token behind. Scan, not RawScan: an INCLUDE that opens
+  // the included file is a directive in turn.
   TAScan::Scan();
   TAScan::Scan();
 }
@@ -955,11 +663,7 @@ void init() {
 void Reset() {
   Close();
   deferred.on = false;
-  deferred.count = deferred.named = 0;
-  deferred.text.clear();
-  if (deferred.recentFilled)  // names may have been reset since
-    for (RecentName& r : deferred.recent) r = RecentName{};
-  deferred.recentFilled = false;
+  BatchNames::reset();  // names may have been reset since
   nameTab::nameNum("=");
   nameTab::nameNum("(");
   nameTab::nameNum(")");
@@ -1121,97 +825,25 @@ int32_t scanPlain(NameNum* kinds, int32_t n) {
 
 void setDeferredNaming(bool on) {
   resolveNames();
-  if (on && deferred.recent.empty()) Globals::resizeArray(deferred.recent, size_t{1} << recentBits);
+  if (on) BatchNames::prepare();
   deferred.on = on;
 }
 
 void resolveNames() {
-  if (deferred.named == deferred.count) return;
-  const int32_t first = deferred.named + 1, n = deferred.count - deferred.named;
-  Globals::resizeArray(deferred.views, static_cast<size_t>(n));
-  Globals::resizeArray(deferred.hashes, static_cast<size_t>(n));
-  for (int32_t j = 0; j < n; ++j) {
-    const Pending& e = deferred.pending[first + j];
-    const char* const data = e.data != nullptr ? e.data : deferred.text.data() + e.offset;
-    deferred.views[j] = std::string_view(data, e.length);
-    deferred.hashes[j] = e.group >= 0 ? e.hash : nameTab::textHash(deferred.views[j]);
-  }
-  // The first word of a group goes to the name table (the rest of its group never got here).
-  // Other texts ask the recent names first, a run at a time: their entries are asked for before
-  // any is read. A hit takes the entry's name, or, when that text missed earlier in this batch,
-  // the provisional kind of that first miss. The misses go to the name table together.
-  deferred.misses.clear();
-  deferred.recentFilled = true;
-  constexpr int32_t run = 64;
-  uint64_t key[run];
-  for (int32_t base = 0; base < n; base += run) {
-    const int32_t m = std::min(run, n - base);
-    for (int32_t j = 0; j < m; ++j) {
-      const int32_t i = first + base + j;
-      key[j] = 0;
-      if (deferred.pending[i].group >= 0) continue;  // seldom a recent name: not new to the block
-      if (deferred.views[base + j].size() <= recentMaxLength) {
-        key[j] = recentKey(deferred.hashes[base + j]);
-        __builtin_prefetch(&deferred.recent[key[j] >> (64 - recentBits)]);
-      }
-    }
-    for (int32_t j = 0; j < m; ++j) {
-      const int32_t i = first + base + j;
-      const std::string_view v = deferred.views[base + j];
-      if (key[j] != 0) {
-        RecentName& r = deferred.recent[key[j] >> (64 - recentBits)];
-        if (r.key == key[j] && r.len == v.size() && std::memcmp(r.text, v.data(), r.len) == 0) {
-          r.used = true;
-          deferred.name[i] = r.name;
-          continue;
-        }
-        if (r.used) {
-          r.used = false;
-        } else {
-          r.key = key[j];
-          r.name = -i;
-          r.len = static_cast<uint8_t>(v.size());
-          if (!v.empty()) std::memcpy(r.text, v.data(), v.size());  // "" may have no storage
-        }
-      }
-      deferred.misses.push_back(i);
-    }
-  }
-  const size_t missCount = deferred.misses.size();
-  deferred.missed.resize(missCount);
-  deferred.missHash.resize(missCount);
-  deferred.missName.resize(missCount);
-  for (size_t k = 0; k < missCount; ++k) {
-    deferred.missed[k] = deferred.views[deferred.misses[k] - first];
-    deferred.missHash[k] = deferred.hashes[deferred.misses[k] - first];
-  }
-  nameTab::nameNums(deferred.missed.data(), deferred.missHash.data(),
-                    static_cast<int32_t>(missCount), deferred.missName.data());
-  for (size_t k = 0; k < missCount; ++k) {
-    const int32_t i = deferred.misses[k];
-    deferred.name[i] = deferred.missName[k];
-    // The entry this miss made, if it is still there, now names it.
-    if (deferred.views[i - first].size() <= recentMaxLength) {
-      RecentName& r = deferred.recent[recentKey(deferred.missHash[k]) >> (64 - recentBits)];
-      if (r.name == -i) r.name = deferred.missName[k];
-    }
-  }
-  for (int32_t i = first; i <= deferred.count; ++i) {
-    if (deferred.name[i] < 0) deferred.name[i] = deferred.name[-deferred.name[i]];
-    if (const int32_t g = deferred.pending[i].group; g >= 0 && deferred.groupName[g] == -i)
-      deferred.groupName[g] = deferred.name[i];
-  }
-  deferred.named = deferred.count;
+  if (!BatchNames::pending()) return;
+  const BatchNames::Named named = BatchNames::resolve();
+  for (int32_t i = named.first; i <= named.last; ++i)
+    if (const int32_t g = BatchNames::tagOf(i); g >= 0 && deferred.groupName[g] == -i)
+      deferred.groupName[g] = BatchNames::resolved(-i);
   for (Token* t : {&currentToken(), &lookAheadToken()})
-    if (t->kind < 0) t->kind = deferred.name[-t->kind];
+    if (t->kind < 0) t->kind = BatchNames::resolved(t->kind);
 }
 
-NameNum resolvedName(NameNum kind) { return kind < 0 ? deferred.name[-kind] : kind; }
+NameNum resolvedName(NameNum kind) { return BatchNames::resolved(kind); }
 
 void dropNames() {
   resolveNames();
-  deferred.count = deferred.named = 0;
-  deferred.text.clear();
+  BatchNames::drop();
 }
 
 const Token& token() { return currentToken(); }

@@ -9,8 +9,8 @@ namespace fileControl {
 void init();
 // Each returns a stream number: positive on success, below 1 on failure (after the message
 // "*** Open '<mode>' fails for '<F>'").
-int openForGet(const std::string& name);     // reading text
-int openForRead(const std::string& name);    // reading raw bytes
+int openForGet(const std::string& name);   // reading text
+int openForRead(const std::string& name);  // reading raw bytes
 // Put and write replace a regular file only when it is closed (safeFile): until then the old
 // file stays, and a failed write or close leaves it as it was.
 int openForPut(const std::string& name);     // writing text, created or replaced

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "factbase/globals.h"
+#include "runtime/lineedit.h"
 
 namespace {
 const int32_t linesStep = 2000;
@@ -76,27 +77,13 @@ int32_t Open(const std::string& name) {
   r.state = RecordState::open;
   r.firstLine = r.currentLine = state.noCommandLines + 1;
   std::string line;
-  while (getLine(in, line)) {
+  while (LineEdit::getLine(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF line ends
     appendLine(std::move(line));
     line.clear();
   }
   r.lastLine = r.endOfRoom = state.noCommandLines;
   return k;
-}
-
-bool getLine(std::istream& in, std::string& line) {
-  line.clear();
-  std::streambuf* const from = in.rdbuf();
-  using Traits = std::char_traits<char>;
-  Traits::int_type c = from->sbumpc();
-  if (Traits::eq_int_type(c, Traits::eof())) {
-    in.setstate(std::ios::eofbit);
-    return false;
-  }
-  for (; !Traits::eq_int_type(c, Traits::eof()) && c != '\n'; c = from->sbumpc())
-    if (line.size() < longestLine) line.push_back(Traits::to_char_type(c));
-  return true;
 }
 
 void CacheStringAsFile(const std::string& name, const std::string& text) {
@@ -148,6 +135,7 @@ bool EndOfFile(int32_t file) {
   return r.currentLine > r.lastLine;
 }
 
+// A hook for the tests (declared in their own header).
 void ResetForTest() {
   state.lines.assign(1, std::string());
   state.noCommandLines = 0;

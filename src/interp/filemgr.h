@@ -3,25 +3,18 @@
 // as a one-line file. A file's read position is a line number that can be saved and restored,
 // which is how loops jump back to their header.
 #pragma once
-#include "factbase/text.h"
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
 
+#include "factbase/text.h"
+
 namespace fileMgr {
 constexpr int32_t maxFiles = 100;
 constexpr const char* eofLine = Text::eofText;
 
-// Lines longer than this are kept only this far: no statement is as long (the rest could only
-// be reported as too long), and holding a line of any length could exhaust the memory.
-constexpr size_t longestLine = 65'536;
-
 void init();
-// The next line of in (without its line feed) into line, at most longestLine characters of it;
-// false at the end of the input. Unlike std::getline, a failure to get memory is not taken for
-// the end of the input: it reaches the caller as std::bad_alloc.
-bool getLine(std::istream& in, std::string& line);
 // A closed cached file of that exact name is reopened from its first line; otherwise the disk
 // file is read whole into the line store. Returns the file number 1 .. 100, or -1 when the file
 // cannot be read or no record is free ("***Sorry, no room for command file: " + name).
@@ -38,7 +31,4 @@ std::string Get(int32_t file);
 int32_t Tell(int32_t file);             // number of the next line to be read
 void Seek(int32_t file, int32_t line);  // not checked
 bool EndOfFile(int32_t file);           // the next line is beyond the last
-// Frees every record and forgets every line, as at start: for tests, which must not see the
-// files of others (the command reset leaves command files alone).
-void ResetForTest();
 }  // namespace fileMgr

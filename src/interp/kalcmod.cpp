@@ -20,7 +20,6 @@
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
 #include "factbase/paths.h"
-#include "factbase/pigeon.h"
 #include "factbase/predef.h"
 #include "factbase/prefixes.h"
 #include "factbase/ropepool.h"
@@ -35,10 +34,10 @@
 #include "interp/filemgr.h"
 #include "interp/frontdoor.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/lineedit.h"
 #include "relops/relops.h"
 #include "relops/tuplesort.h"
 #include "runtime/evalreg.h"
+#include "runtime/lineedit.h"
 #include "runtime/msgwriter.h"
 #include "runtime/params.h"
 #include "runtime/runstatus.h"
@@ -109,11 +108,11 @@ KalcModule::PromptMode promptModeOf(const std::string& line) {
 
 namespace KalcModule {
 void init() {
-  static bool initialised = false;
+  static bool initialised = false;  // set first, so a cycle of uses ends here
   if (initialised) return;
+  initialised = true;
   Globals::init();
   nameTab::init();
-  Pigeon::init();
   TupleSort::init();
   fileMgr::init();
   oldTAParse::init();  // the older TA reader and writer
@@ -132,7 +131,7 @@ void init() {
   RopePool::init();
   Facts::init();
   setLoneLineRunner(otherCommands);
-  initialised = true;
+  LineEdit::setCompleter(completionsFor);
 }
 
 std::string driverFileName() { return Paths::join(Paths::workingDirectory(), "dummyCommand"); }

@@ -71,8 +71,17 @@ struct CommandWord {
 };
 std::span<const CommandWord> commandWords();
 bool writesFile(std::string_view word);
+// ---- completion.cpp: the words Tab offers for text: command words, keywords, option names and
+// the relations, set variables and string variables in use, sorted, each once.
+void completionsFor(std::string_view text, std::vector<std::string>& out);
 // Empties the fact base and the variables and re-interns the predefined names.
 void resetAll();
+
+// ---- renamecmds.cpp: the prefix and suffix commands (addprefix ... delsuffixtrg, addprefixdb)
+// with three tokens; false when the line is none of them or its set operand is not a set.
+bool renameCommand(const TokenArray& tokens, int32_t n);
+// The start of the message for a name that joining would make too long (renaming, .dup).
+inline constexpr const char* catenateTooLong = "***Cannot catenate '";
 
 // ---- options.cpp
 void optionCommand(const std::string& word);

@@ -5,7 +5,6 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
-#include "factbase/predef.h"
 #include "factfiles/otaoutput.h"
 #include "factfiles/otaparse.h"
 #include "interp/filecmds.h"
@@ -55,13 +54,7 @@ void oldputta(const std::string& file) {
       return;
     }
     std::FILE* f = fileControl::file(out.stream);
-    bool schemeTuples = false, schemeAttributes = false, factTuples = false, factAttributes = false;
-    oldTAOutput::putParticularRel(f, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-    oldTAOutput::putRelsExcept(f, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-    oldTAOutput::putRelsExcept(f, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
-    oldTAOutput::putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-    oldTAOutput::putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-    oldTAOutput::putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
+    oldTAOutput::putFactBase(f);
     if (!out.close()) return;
   }
   if (Globals::verbal())

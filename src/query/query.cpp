@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "interp/kalcmod.h"
-#include "interp/lineedit.h"
+#include "runtime/lineedit.h"
 #include "runtime/msgwriter.h"
 
 namespace {

@@ -230,17 +230,21 @@ void transitiveClosureByRounds(NameNum result, NameNum relation) {
     std::cout << "   Added " << c << " tuples. DBSize is " << Globals::DBSize() << "\n";
 }
 
-void reflexiveTransitiveClosureByRounds(NameNum result, NameNum relation) {
-  const int32_t oldSize = Globals::DBSize();
-  transitiveClosureByRounds(result, relation);
+void appendIdentity(NameNum result, int32_t upTo) {
   const int32_t names = nameTab::nameCount();
   auto& marks = Globals::nameTemp1();
   std::fill(marks.begin() + 1, marks.begin() + 1 + names, 0);
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
-  for (int32_t i = 1; i <= oldSize; ++i) marks[src[i]] = marks[trg[i]] = 1;
+  for (int32_t i = 1; i <= upTo; ++i) marks[src[i]] = marks[trg[i]] = 1;
   for (NameNum e = 1; e <= names; ++e)
     if (marks[e]) Globals::appendTuple(result, e, e);
+}
+
+void reflexiveTransitiveClosureByRounds(NameNum result, NameNum relation) {
+  const int32_t oldSize = Globals::DBSize();
+  transitiveClosureByRounds(result, relation);
+  appendIdentity(result, oldSize);
   // The range starts at the old fact base's last tuple: it carries another relation than the
   // fresh result, so only appended tuples can go.
   deleteDuplicateTuples(oldSize);

@@ -554,14 +554,7 @@ void reflexiveTransitiveClosure(NameNum result, NameNum relation) {
   if (pairs < 0) return reflexiveTransitiveClosureByRounds(result, relation);
   if (Globals::verbal())
     std::cout << "   Added " << pairs << " tuples. DBSize is " << oldSize + pairs << "\n";
-  const int32_t names = nameTab::nameCount();
-  auto& marks = Globals::nameTemp1();
-  std::fill(marks.begin() + 1, marks.begin() + 1 + names, 0);
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  for (int32_t i = 1; i <= oldSize; ++i) marks[src[i]] = marks[trg[i]] = 1;
-  for (NameNum e = 1; e <= names; ++e)
-    if (marks[e]) Globals::appendTuple(result, e, e);
+  appendIdentity(result, oldSize);
   if (!fresh) deleteDuplicateTuples(oldSize);
 }
 }  // namespace KalcModule

@@ -1,6 +1,5 @@
 // relops/relcomp.cpp: composition (a sort-merge join of two relations on the tuple table) and
 // the two projections of a set through a relation (one scan against a mark array each).
-#include <iomanip>
 #include <iostream>
 
 #include "factbase/busy.h"
@@ -40,24 +39,19 @@ SetHandle project(SetHandle s, std::string_view relationText, bool forward) {
 void relComposition(NameNum result, NameNum left, NameNum right) {
   const int32_t oldSize = Globals::DBSize();
   Busy::Scope busy("composition");
-  auto& l = Globals::DBOpTemp1();
-  auto& r = Globals::DBOpTemp2();
-  const int32_t m = Facts::collectRelIndex(left, l);
-  const int32_t n = Facts::collectRelIndex(right, r);
   // Left by target carrying its source, right by source carrying its target: the join reads
   // only these keys.
-  auto& lk = TupleSort::keyBuffer(1, m);
-  auto& rk = TupleSort::keyBuffer(2, n);
-  TupleSort::sortPositions(l, m, lk, Globals::DBTrg(), Globals::DBSrc(), false);
-  TupleSort::sortPositions(r, n, rk, Globals::DBSrc(), Globals::DBTrg(), false);
+  const TupleSort::Sorted l =
+      TupleSort::collectSorted(left, 1, Globals::DBTrg(), Globals::DBSrc(), false);
+  const TupleSort::Sorted r =
+      TupleSort::collectSorted(right, 2, Globals::DBSrc(), Globals::DBTrg(), false);
 
   const bool progress = Globals::progress();
   int32_t added = 0;
-  TupleSort::mergeJoin(lk, m, rk, n, [&](NameNum x, NameNum z) {
+  TupleSort::mergeJoin(l.keys, l.n, r.keys, r.n, [&](NameNum x, NameNum z) {
     Globals::appendTuple(result, x, z);
     if (progress && Text::atProgressStep(++added))
-      std::cout << std::setw(3) << added << " " << Text::padRight(nameTab::numName(x), 25) << " "
-                << nameTab::numName(z) << "\n";
+      std::cout << Text::progressLine(added, nameTab::numName(x), nameTab::numName(z));
   });
   if (Globals::verbal())
     std::cout << "   Added " << Globals::DBSize() - oldSize << " tuples. DBSize is "

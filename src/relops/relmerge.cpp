@@ -12,16 +12,15 @@ void relMerge(std::string_view op, NameNum result, NameNum left, NameNum right, 
               bool& rightHasExtra) {
   leftHasExtra = rightHasExtra = false;
   const bool difference = op == "-", intersection = op == "^";
-  auto& l = Globals::DBOpTemp1();
-  auto& r = Globals::DBOpTemp2();
-  const int32_t m = Facts::collectRelIndex(left, l);
-  const int32_t n = Facts::collectRelIndex(right, r);
   // Both lists by (source, target), equal pairs in table order; the pairs themselves come
   // along as keys, so the merge compares keys and never reads the table.
-  auto& lk = TupleSort::keyBuffer(1, m);
-  auto& rk = TupleSort::keyBuffer(2, n);
-  TupleSort::sortPositions(l, m, lk, Globals::DBSrc(), Globals::DBTrg(), true);
-  TupleSort::sortPositions(r, n, rk, Globals::DBSrc(), Globals::DBTrg(), true);
+  const TupleSort::Sorted l =
+      TupleSort::collectSorted(left, 1, Globals::DBSrc(), Globals::DBTrg(), true);
+  const TupleSort::Sorted r =
+      TupleSort::collectSorted(right, 2, Globals::DBSrc(), Globals::DBTrg(), true);
+  const auto& lk = l.keys;
+  const auto& rk = r.keys;
+  const int32_t m = l.n, n = r.n;
   const int32_t before = Globals::DBSize();
   int32_t i = 1, j = 1;
   while (i <= m && (difference || j <= n)) {

@@ -44,6 +44,9 @@ void reflexiveTransitiveClosure(NameNum result, NameNum relation);
 // table): the model the tests compare the closure with.
 void transitiveClosureByRounds(NameNum result, NameNum relation);
 void reflexiveTransitiveClosureByRounds(NameNum result, NameNum relation);
+// (e, e) under result for every name e at an end of tuples 1 .. upTo, in name order: what the
+// reflexive closures add.
+void appendIdentity(NameNum result, int32_t upTo);
 
 // ---- derived.cpp: derived relations and sets.
 void assignRelSubtractID(std::string_view target, std::string_view relation);

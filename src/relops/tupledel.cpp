@@ -22,9 +22,28 @@ void progressLine(int32_t j) {
             << Globals::DBRel()[j] << " " << Globals::DBTrg()[j] << "\n";
 }
 
-void verbalDeleted(int32_t removed) {
+// Deletes every tuple j for which doomed(j) holds, in one pass over the table, with a progress
+// line at every progress step and, under verbal, the count.
+template <class Doomed>
+void deleteWhere(Doomed doomed) {
+  const bool progress = Globals::progress();
+  const int32_t removed = compact(1, [&](int32_t j) {
+    if (progress && Text::atProgressStep(j)) progressLine(j);
+    return !doomed(j);
+  });
   if (Globals::verbal())
     std::cout << "Deleted " << removed << " tuples. DBSize is " << Globals::DBSize() << "\n";
+}
+
+// deleteWhere with the members of s marked: a tuple goes when doomed(whether its source is a
+// member, whether its target is).
+template <class Doomed>
+void deleteByMembers(SetHandle s, Doomed doomed) {
+  auto& marks = Globals::nameTemp1();
+  sets::list2array(s, marks, nameTab::nameCount());
+  const auto& src = Globals::DBSrc();
+  const auto& trg = Globals::DBTrg();
+  deleteWhere([&](int32_t j) { return doomed(marks[src[j]] != 0, marks[trg[j]] != 0); });
 }
 }  // namespace
 
@@ -76,16 +95,7 @@ void deleteDuplicateTuples(int32_t from) {
 }
 
 void removeSetFromDB(SetHandle s) {
-  auto& marks = Globals::nameTemp1();
-  sets::list2array(s, marks, nameTab::nameCount());
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  const bool progress = Globals::progress();
-  const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && Text::atProgressStep(j)) progressLine(j);
-    return !marks[src[j]] && !marks[trg[j]];
-  });
-  verbalDeleted(removed);
+  deleteByMembers(s, [](bool source, bool target) { return source || target; });
 }
 
 // The pair and slice deletions test membership through mark arrays rather than walking the
@@ -99,37 +109,14 @@ void removeSetsFromDB(SetHandle s1, SetHandle s2, std::string_view keep) {
   const auto& rel = Globals::DBRel();
   const auto& src = Globals::DBSrc();
   const auto& trg = Globals::DBTrg();
-  const bool progress = Globals::progress();
-  const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && Text::atProgressStep(j)) progressLine(j);
-    return rel[j] == kept || !from[src[j]] || !to[trg[j]];
-  });
-  verbalDeleted(removed);
+  deleteWhere([&](int32_t j) { return rel[j] != kept && from[src[j]] && to[trg[j]]; });
 }
 
 void sliceSetFromDB(SetHandle s) {
-  auto& marks = Globals::nameTemp1();
-  sets::list2array(s, marks, nameTab::nameCount());
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  const bool progress = Globals::progress();
-  const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && Text::atProgressStep(j)) progressLine(j);
-    return marks[src[j]] && marks[trg[j]];
-  });
-  verbalDeleted(removed);
+  deleteByMembers(s, [](bool source, bool target) { return !source || !target; });
 }
 
 void wsliceSetFromDB(SetHandle s) {
-  auto& marks = Globals::nameTemp1();
-  sets::list2array(s, marks, nameTab::nameCount());
-  const auto& src = Globals::DBSrc();
-  const auto& trg = Globals::DBTrg();
-  const bool progress = Globals::progress();
-  const int32_t removed = compact(1, [&](int32_t j) {
-    if (progress && Text::atProgressStep(j)) progressLine(j);
-    return marks[src[j]] || marks[trg[j]];
-  });
-  verbalDeleted(removed);
+  deleteByMembers(s, [](bool source, bool target) { return !source && !target; });
 }
 }  // namespace KalcModule

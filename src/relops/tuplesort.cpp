@@ -5,6 +5,7 @@
 #include <array>
 #include <new>
 
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 
 namespace {
@@ -157,6 +158,15 @@ bool sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& 
 }
 
 std::vector<uint64_t>& keyBuffer(int which, int32_t n) { return sized(state.buffer[which], n); }
+
+Sorted collectSorted(NameNum relation, int which, const std::vector<NameNum>& hi,
+                     const std::vector<NameNum>& lo, bool byBoth) {
+  auto& list = which == 1 ? Globals::DBOpTemp1() : Globals::DBOpTemp2();
+  const int32_t n = Facts::collectRelIndex(relation, list);
+  auto& keys = keyBuffer(which, n);
+  sortPositions(list, n, keys, hi, lo, byBoth);
+  return {list, keys, n};
+}
 
 void releaseBuffers() {
   for (auto& b : state.buffer) std::vector<uint64_t>().swap(b);

@@ -34,6 +34,17 @@ void sortPositions(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>&
 // Otherwise keys[i] = key(source, target) and the result is false.
 bool sortByTriple(std::vector<int32_t>& list, int32_t n, std::vector<uint64_t>& keys);
 
+// The tuples of one relation, sorted: positions in list[1 .. n], keys beside them in keys[1 .. n].
+struct Sorted {
+  std::vector<int32_t>& list;
+  std::vector<uint64_t>& keys;
+  int32_t n;
+};
+// Collects the positions of relation's tuples in table order and sorts them by sortPositions(hi,
+// lo, byBoth). which = 1 takes DBOpTemp1 and keyBuffer(1), which = 2 DBOpTemp2 and keyBuffer(2).
+Sorted collectSorted(NameNum relation, int which, const std::vector<NameNum>& hi,
+                     const std::vector<NameNum>& lo, bool byBoth);
+
 // The merge join of two lists sorted by the high halves of their keys: for each key present on
 // both sides, in increasing order, every left entry of its run with every right entry of its
 // run, each side in its sorted order, calls emit(low of the left key, low of the right key).

@@ -8,15 +8,7 @@
 # The limits (ulimit -v, in KB) step through the part of the load where the name tables grow
 # while the thread runs; a small load before it leaves the tables half full.
 set -u
-kalc=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-oom-edges.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-fail() {
-  echo "FAIL $*"
-  failed=1
-}
+. "$(dirname "$0")/../lib/scratch.sh" oom-edges "$1"
 
 # 100,000 tuples over about 60,000 names of 10 to 40 characters, some quoted (5.5 MB).
 awk -v ta="$work/facts.ta" 'BEGIN {

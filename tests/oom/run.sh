@@ -10,15 +10,7 @@
 # range of limits and take one from the middle of each step's range). Not for a sanitizer build,
 # whose shadow memory needs no limit.
 set -u
-kalc=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-oom.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-fail() {
-  echo "FAIL $*"
-  failed=1
-}
+. "$(dirname "$0")/../lib/scratch.sh" oom "$1"
 
 # Runs script $1 under limit $2; sets status, out and err, and step: where the run ran out (by
 # its message), "completed" for a normal end.

@@ -5,15 +5,7 @@
 # link keeps being a link to the rewritten file, and devices and pipes are written in place.
 # Nothing here relies on permission bits, so it holds when run as root.
 set -u
-kalc=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-safewrite.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-fail() {
-  echo "FAIL $*"
-  failed=1
-}
+. "$(dirname "$0")/../lib/scratch.sh" safewrite "$1"
 # No file but the expected ones may stay in the folder: a temporary left behind is a failure.
 onlyFiles() {
   local want=$1 have

@@ -4,14 +4,7 @@
 # would let a temporary be renamed over it: the writer refuses with the system's reason and
 # leaves no temporary. Run as root (who may write any file), kalc runs as the user nobody.
 set -u
-kalc=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalc-readonly.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-  echo "FAIL $*"
-  failed=1
-}
+. "$(dirname "$0")/../lib/scratch.sh" readonly "$1"
 as=()
 if [ "$(id -u)" = 0 ]; then
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups)

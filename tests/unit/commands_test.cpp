@@ -13,7 +13,6 @@
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
-#include "interp/lineedit.h"
 #include "relops/relops.h"
 
 namespace {
@@ -102,7 +101,7 @@ TEST(SetNames, NewestFirstWithoutTemporaries) {
 
 bool completes(std::string_view text, std::string_view word) {
   std::vector<std::string> offered;
-  LineEdit::completionsFor(text, offered);
+  KalcModule::completionsFor(text, offered);
   return std::find(offered.begin(), offered.end(), word) != offered.end();
 }
 

@@ -1,11 +1,12 @@
 // Unit tests of kalc-extract's command handling: shell-like splitting of a database's "command"
 // and the arguments handed to the parser; and the quoting of names its writer shares with kalc's.
+#include "extract/compdb.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "extract/compdb.h"
 #include "factbase/quoting.h"
 
 namespace {
@@ -19,12 +20,18 @@ TEST(SplitCommand, QuotesAndEscapes) {
     Words want;
   };
   const Case cases[] = {
-      {"blanks, tabs and line feeds part words", "cc  -c\ta.c\n-o a.o", true,
+      {"blanks, tabs and line feeds part words",
+       "cc  -c\ta.c\n-o a.o",
+       true,
        {"cc", "-c", "a.c", "-o", "a.o"}},
       {"double quotes keep blanks", "cc -DX=\"a b\" a.c", true, {"cc", "-DX=a b", "a.c"}},
-      {"escaped quote inside double quotes", "cc -DN=\"\\\"two words\\\"\"", true,
+      {"escaped quote inside double quotes",
+       "cc -DN=\"\\\"two words\\\"\"",
+       true,
        {"cc", "-DN=\"two words\""}},
-      {"single quotes take backslashes as they are", "cc '-DP=a\\b' x", true,
+      {"single quotes take backslashes as they are",
+       "cc '-DP=a\\b' x",
+       true,
        {"cc", "-DP=a\\b", "x"}},
       {"a backslash outside quotes escapes a blank", "cc my\\ file.c", true, {"cc", "my file.c"}},
       {"an empty quoted word is a word", "cc '' x", true, {"cc", "", "x"}},
@@ -49,24 +56,37 @@ TEST(ParserArgs, KeepsWhatTheParserNeeds) {
     Words want;
   };
   const Case cases[] = {
-      {"compiler, -c, -o and the source go", {"cc", "-c", "src/a.c", "-o", "a.o"}, "src/a.c", {"-w"}},
-      {"source given absolute, -ofile joined", {"cc", "/p/src/a.c", "-oa.o", "-DX=1"}, "src/a.c",
+      {"compiler, -c, -o and the source go",
+       {"cc", "-c", "src/a.c", "-o", "a.o"},
+       "src/a.c",
+       {"-w"}},
+      {"source given absolute, -ofile joined",
+       {"cc", "/p/src/a.c", "-oa.o", "-DX=1"},
+       "src/a.c",
        {"-DX=1", "-w"}},
-      {"dependency files go", {"cc", "-MD", "-MF", "a.d", "-MT", "a.o", "-std=c11", "a.c"}, "a.c",
+      {"dependency files go",
+       {"cc", "-MD", "-MF", "a.d", "-MT", "a.o", "-std=c11", "a.c"},
+       "a.c",
        {"-std=c11", "-w"}},
       {"warnings go, linker and preprocessor passes stay",
-       {"c++", "-Wall", "-Werror", "-Wno-restrict", "-Wp,-D_FORTIFY_SOURCE=2", "a.cpp"}, "a.cpp",
+       {"c++", "-Wall", "-Werror", "-Wno-restrict", "-Wp,-D_FORTIFY_SOURCE=2", "a.cpp"},
+       "a.cpp",
        {"-Wp,-D_FORTIFY_SOURCE=2", "-w"}},
       {"relative include paths become absolute",
        {"cc", "-Iinc", "-I", "../lib", "-isystem", "sys", "-include", "cfg.h", "-I/abs", "a.c"},
        "a.c",
        {"-I/p/inc", "-I", "/lib", "-isystem", "/p/sys", "-include", "/p/cfg.h", "-I/abs", "-w"}},
-      {"another file of the same name elsewhere stays", {"cc", "x/a.c", "a.c"}, "a.c",
+      {"another file of the same name elsewhere stays",
+       {"cc", "x/a.c", "a.c"},
+       "a.c",
        {"x/a.c", "-w"}},
-      {"a launcher goes with the compiler", {"/usr/bin/ccache", "g++", "-O2", "a.c"}, "a.c",
+      {"a launcher goes with the compiler",
+       {"/usr/bin/ccache", "g++", "-O2", "a.c"},
+       "a.c",
        {"-O2", "-w"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(compDB::parserArgs(c.words, c.file, "/p"), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(compDB::parserArgs(c.words, c.file, "/p"), c.want) << c.what;
 }
 
 // The extractor writes names with quoting::appendName, the rule kalc's RSF and TA writers use.
@@ -86,7 +106,10 @@ TEST(AppendName, TheWritersRule) {
       {"back\\slash", "\"back\\\\slash\""},
       {"tab\there", "\"tab\\there\""},
       {"line\nfeed\r", "\"line\\nfeed\\r\""},
-      {"esc\x1b" "del\x7f" "ff\f", "\"esc\\edel\\dff\\f\""},
+      {"esc\x1b"
+       "del\x7f"
+       "ff\f",
+       "\"esc\\edel\\dff\\f\""},
       {"a=b", "\"a=b\""},
       {"{x}", "\"{x}\""},
       {"it's", "\"it's\""},

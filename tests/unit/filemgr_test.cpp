@@ -148,9 +148,11 @@ TEST_F(FileMgrTest, CachedLinesReuseTheirRecordWhateverTheirNumber) {
   const std::string name = (dir / "$ statement").string();
   // More statements than there are records, of changing lengths, under one name: each reads
   // back as exactly its own lines, never a line of a longer one before it.
-  const std::vector<Lines> statements = {
-      {"if x then", "put a", "end if"}, {"put b"}, {}, {"loop", "exit", "end loop", "put c"},
-      {"put d", "put e"}};
+  const std::vector<Lines> statements = {{"if x then", "put a", "end if"},
+                                         {"put b"},
+                                         {},
+                                         {"loop", "exit", "end loop", "put c"},
+                                         {"put d", "put e"}};
   int32_t record = 0;
   for (int32_t round = 0; round < 3 * fileMgr::maxFiles; ++round) {
     const Lines& lines = statements[static_cast<size_t>(round) % statements.size()];

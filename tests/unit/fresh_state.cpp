@@ -12,6 +12,7 @@
 #include "interp/kalcmod_internal.h"
 #include "runtime/msg.h"
 #include "runtime/params.h"
+#include "test_hooks.h"
 
 namespace unittest {
 void freshState() {

@@ -11,6 +11,7 @@
 #include "factbase/storage.h"
 #include "interp/filecmds.h"
 #include "interp/kalcmod.h"
+#include "test_hooks.h"
 
 namespace {
 TEST(HashName, BucketsOfKnownStrings) {
@@ -122,8 +123,8 @@ TEST(NameTabDeathTest, CorruptChainWritesTraceAndStops) {
       EXPECT_EQ(last.substr(0, 17), "   34 chain-head=")
           << "one line per name, the first user name (34) last";
     else
-      EXPECT_EQ(last.substr(0, 8), "   40 c ") << "the file's names (its own, r, a, b, "
-                                                << other << ", c) are all in the trace";
+      EXPECT_EQ(last.substr(0, 8), "   40 c ")
+          << "the file's names (its own, r, a, b, " << other << ", c) are all in the trace";
     std::filesystem::remove_all(dir);
   }
 }

@@ -267,10 +267,7 @@ TEST(OlderTAWriter, LinesOfEachSection) {
   EXPECT_EQ(oldTAOutput::whatSection(n("@x")), 3);
 }
 
-struct TextTuple {
-  std::string rel, src, trg;
-  bool operator==(const TextTuple&) const = default;
-};
+using scantest::TextTuple;
 
 std::vector<TextTuple> parsed;
 void collect(NameNum source, NameNum relation, NameNum target) {
@@ -344,26 +341,8 @@ TEST(OlderTAParse, DamagedInputKeepsEveryTupleBeforeTheDamage) {
         }
       }
       const size_t damage = pick(text.size() + 1);
-      size_t at = damage;
-      for (size_t k = 1 + pick(4); k > 0 && at <= text.size(); --k, at += pick(40)) {
-        switch (pick(5)) {
-          case 0:
-            text.insert(at, 1, nasty[pick(nasty.size())]);
-            break;
-          case 1:
-            text.insert(at, "INCLUDE " + scantest::scratchDir() + "/damaged.ta : ");
-            break;
-          case 2:
-            text.erase(at, pick(20));
-            break;
-          case 3:
-            if (at < text.size()) text[at] = static_cast<char>(gen());
-            break;
-          default:
-            text.resize(at);
-            break;
-        }
-      }
+      scantest::damageFrom(text, damage, gen, nasty, 5,
+                           [] { return "INCLUDE " + scantest::scratchDir() + "/damaged.ta : "; });
       while (!ends.empty() && ends.back() >= damage) {
         ends.pop_back();
         tuples.pop_back();

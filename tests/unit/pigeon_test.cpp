@@ -1,6 +1,4 @@
-// Unit tests of the pigeon-hole sort.
-#include "factbase/pigeon.h"
-
+// Unit tests of the pigeon-hole sort, the model of the tuple sorts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "interp/kalcmod.h"
+#include "pigeon_model.h"
 
 namespace {
 TEST(PigeonHoleSort, OnePassIsStable) {

@@ -18,10 +18,10 @@
 #include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factbase/interrupt.h"
-#include "factbase/pigeon.h"
 #include "factbase/sets.h"
 #include "interp/kalcmod.h"
 #include "interp/kalcmod_internal.h"
+#include "pigeon_model.h"
 #include "relops/tuplesort.h"
 
 namespace {

@@ -192,15 +192,7 @@ NameNum nameFor(const std::string& text) {
   return nameTab::nameNum("$STR_" + std::to_string(k));
 }
 
-struct TextTuple {
-  std::string rel, src, trg;
-  bool operator==(const TextTuple&) const = default;
-};
-
-void PrintTo(const TextTuple& t, std::ostream* os) {
-  *os << "(" << scantest::visible(t.rel) << " | " << scantest::visible(t.src) << " | "
-      << scantest::visible(t.trg) << ")";
-}
+using scantest::TextTuple;
 
 std::vector<TextTuple> tableTexts() {
   std::vector<TextTuple> out;
@@ -310,9 +302,8 @@ TEST(RsfReading, IncompleteTriplesAndMissingFiles) {
   EXPECT_EQ(Globals::DBSize(), 0) << "getdb of a missing file leaves it empty";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "***Error: Sorry, can't open file: '" + missing + "'\n" +
-                "    Reason: No such file or directory\n" +
-                "***Error: Sorry, can't open file: '" + missing + "'\n" +
-                "    Reason: No such file or directory\n");
+                "    Reason: No such file or directory\n" + "***Error: Sorry, can't open file: '" +
+                missing + "'\n" + "    Reason: No such file or directory\n");
 }
 
 TEST(RsfReading, FatalTokenKeepsTheTuplesBefore) {
@@ -364,26 +355,7 @@ TEST(RsfReading, DamagedInputKeepsEveryTripleBeforeTheDamage) {
         ends.push_back(text.size());
       }
       const size_t damage = pick(text.size() + 1);
-      size_t at = damage;
-      for (size_t k = 1 + pick(4); k > 0 && at <= text.size(); --k, at += pick(40)) {
-        switch (pick(5)) {
-          case 0:
-            text.insert(at, 1, nasty[pick(nasty.size())]);
-            break;
-          case 1:
-            text.insert(at, 1, '\0');
-            break;
-          case 2:
-            text.erase(at, pick(20));
-            break;
-          case 3:
-            if (at < text.size()) text[at] = static_cast<char>(gen());
-            break;
-          default:
-            text.resize(at);
-            break;  // truncated
-        }
-      }
+      scantest::damageFrom(text, damage, gen, nasty, 5, [] { return std::string(1, '\0'); });
       while (!ends.empty() && ends.back() > damage) {
         ends.pop_back();
         triples.pop_back();

@@ -12,6 +12,7 @@
 #include "factbase/globals.h"
 #include "interp/filecmds.h"
 #include "scan_helpers.h"
+#include "test_hooks.h"
 
 namespace {
 using scantest::textOf;

@@ -317,4 +317,33 @@ std::string visible(const std::string& s) {
       out += "\\x" + std::to_string(c);
   return out.size() > 80 ? out.substr(0, 80) + "...(" + std::to_string(s.size()) + ")" : out;
 }
+
+void PrintTo(const TextTuple& t, std::ostream* os) {
+  *os << "(" << visible(t.rel) << " | " << visible(t.src) << " | " << visible(t.trg) << ")";
+}
+
+void damageFrom(std::string& text, size_t from, std::mt19937& gen, const std::string& nasty,
+                uint32_t choices, const std::function<std::string()>& piece) {
+  auto pick = [&](size_t n) { return static_cast<size_t>(gen() % n); };
+  size_t at = from;
+  for (size_t k = 1 + pick(4); k > 0 && at <= text.size(); --k, at += pick(40)) {
+    switch (pick(choices)) {
+      case 0:
+        text.insert(at, 1, nasty[pick(nasty.size())]);
+        break;
+      case 1:
+        text.insert(at, piece());
+        break;
+      case 2:
+        text.erase(at, pick(20));
+        break;
+      case 3:
+        if (at < text.size()) text[at] = static_cast<char>(gen());
+        break;
+      default:
+        text.resize(at);  // truncated
+        break;
+    }
+  }
+}
 }  // namespace scantest

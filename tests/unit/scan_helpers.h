@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,14 @@ struct Tok {
   bool operator==(const Tok&) const = default;
 };
 
+// A tuple as texts: what a reader stored, against what was written. Printed by gtest as
+// (relation | source | target), with visible bytes.
+struct TextTuple {
+  std::string rel, src, trg;
+  auto operator<=>(const TextTuple&) const = default;
+};
+void PrintTo(const TextTuple& t, std::ostream* os);
+
 // The text a name stands for: a long string's own text for its "$STR_<k>" name.
 std::string textOf(NameNum n);
 
@@ -72,6 +81,13 @@ std::string randomLexicalText(std::mt19937& gen, size_t bytes);
 // s in double quotes with the eight two-character escapes (line feed, tab, form feed, CR, escape,
 // delete, quote, backslash): the slow, obvious form of a quoted name.
 std::string escapedInQuotes(const std::string& s);
+// The damage of the readers' fuzz loops: 1 to 4 changes from position from on, each up to 40
+// bytes after the one before, each by gen's pick of choices (5 or more): a byte of nasty
+// inserted (0), the text piece() gives inserted (1), up to 20 bytes erased (2), a byte
+// overwritten with a random one (3), or the text cut there (any other). Nothing before from
+// changes.
+void damageFrom(std::string& text, size_t from, std::mt19937& gen, const std::string& nasty,
+                uint32_t choices, const std::function<std::string()>& piece);
 // s for a failure message: control and non-ASCII bytes as "\x<code>", cut after 80 characters.
 std::string visible(const std::string& s);
 }  // namespace scantest

@@ -1,5 +1,4 @@
 // Unit tests of set storage: element order, algebra, comparison and aggregates.
-#include "factbase/facts.h"
 #include "factbase/sets.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "factbase/facts.h"
 #include "interp/kalcmod.h"
 
 namespace {

@@ -23,10 +23,7 @@
 #include "scan_helpers.h"
 
 namespace {
-struct TextTuple {
-  std::string src, rel, trg;
-  auto operator<=>(const TextTuple&) const = default;
-};
+using scantest::TextTuple;
 
 // What a stored name stands for, read the slow way: a reserved prefix ("$_@_", "$_", "@_") stays,
 // a long string after it is its text, a list name "$LIST_<n>" is "LIST" and the text of name n.
@@ -47,16 +44,11 @@ std::string meaning(NameNum n) {
   return s;
 }
 
-void PrintTo(const TextTuple& t, std::ostream* os) {
-  *os << "(" << scantest::visible(t.src) << " | " << scantest::visible(t.rel) << " | "
-      << scantest::visible(t.trg) << ")";
-}
-
 std::vector<TextTuple> tableMeanings() {
   std::vector<TextTuple> out;
   for (int32_t i = 1; i <= Globals::DBSize(); ++i)
     out.push_back(
-        {meaning(Globals::DBSrc()[i]), meaning(Globals::DBRel()[i]), meaning(Globals::DBTrg()[i])});
+        {meaning(Globals::DBRel()[i]), meaning(Globals::DBSrc()[i]), meaning(Globals::DBTrg()[i])});
   return out;
 }
 
@@ -107,7 +99,7 @@ class TAFile {
   }
   void line(const std::string& s) { text += s + (pick(8) == 0 ? " // a note\n" : "\n"); }
   void tuple(const std::string& src, const std::string& rel, const std::string& trg) {
-    tuples.push_back({src, rel, trg});
+    tuples.push_back({rel, src, trg});
   }
 
   // Parts whose bracketed text is exactly 255 characters now and then, else short ones.
@@ -291,8 +283,7 @@ TEST(TAReading, RunsOfWordsNameAsOneTokenAtATime) {
     scantest::freshFactBase();
     scantest::loadQuietly(verbal, [&] { KalcModule::getta(path, false); });
     Table t;
-    for (NameNum k = 1; k <= nameTab::nameCount(); ++k)
-      t.names.emplace_back(nameTab::numName(k));
+    for (NameNum k = 1; k <= nameTab::nameCount(); ++k) t.names.emplace_back(nameTab::numName(k));
     for (int32_t i = 1; i <= Globals::DBSize(); ++i) {
       t.rel.push_back(Globals::DBRel()[i]);
       t.src.push_back(Globals::DBSrc()[i]);
@@ -391,26 +382,8 @@ TEST(TAReading, DamagedInputKeepsEveryTupleBeforeTheDamage) {
     } else {
       f.make(1 + static_cast<int>(pick(4)));
       const size_t damage = pick(f.text.size() + 1);
-      size_t at = damage;
-      for (size_t k = 1 + pick(4); k > 0 && at <= f.text.size(); --k, at += pick(40)) {
-        switch (pick(6)) {
-          case 0:
-            f.text.insert(at, 1, nasty[pick(nasty.size())]);
-            break;
-          case 1:
-            f.text.insert(at, std::string(" ") + words[pick(std::size(words))] + " ");
-            break;
-          case 2:
-            f.text.erase(at, pick(20));
-            break;
-          case 3:
-            if (at < f.text.size()) f.text[at] = static_cast<char>(gen());
-            break;
-          default:
-            f.text.resize(at);  // truncated
-            break;
-        }
-      }
+      scantest::damageFrom(f.text, damage, gen, nasty, 6,
+                           [&] { return std::string(" ") + words[pick(std::size(words))] + " "; });
       // The tuples of the lines and blocks that end before the damage.
       size_t kept = 0;
       for (const TAFile::End& e : f.ends)

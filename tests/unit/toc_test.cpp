@@ -157,20 +157,8 @@ TEST(TocFiles, DamagedInputNeverCrashesOrHangs) {
       const std::string path = scantest::scratchDir() + "/clean.toc";
       KalcModule::showtoc(path, 0, KalcModule::noLimit);
       text = scantest::readFile(path);
-      for (size_t k = 1 + pick(4); k > 0 && !text.empty(); --k) {
-        const size_t at = pick(text.size());
-        switch (pick(3)) {
-          case 0:
-            text.insert(at, 1, nasty[pick(nasty.size())]);
-            break;
-          case 1:
-            text.erase(at, 1 + pick(15));
-            break;
-          default:
-            text.resize(at);
-            break;
-        }
-      }
+      scantest::damageFrom(text, pick(text.size() + 1), gen, nasty, 5,
+                           [&] { return std::string(1 + pick(3), nasty[pick(nasty.size())]); });
       Facts::clearDB();
     }
     const std::string path = scantest::writeFile("damaged.toc", text);

@@ -4,7 +4,6 @@
 
 #include "factbase/facts.h"
 #include "factbase/globals.h"
-#include "factbase/predef.h"
 #include "factfiles/otaoutput.h"
 #include "factfiles/otaparse.h"
 #include "harness.h"
@@ -27,13 +26,7 @@ bool read(const std::string& path) {
 void write(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) fuzz::fail("ota", "cannot create " + path);
-  bool schemeTuples = false, schemeAttributes = false, factTuples = false, factAttributes = false;
-  oldTAOutput::putParticularRel(f, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-  oldTAOutput::putRelsExcept(f, 1, Predef::taINHERIT, "SCHEME TUPLE :", schemeTuples);
-  oldTAOutput::putRelsExcept(f, 2, 0, "SCHEME ATTRIBUTE :", schemeAttributes);
-  oldTAOutput::putParticularRel(f, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-  oldTAOutput::putRelsExcept(f, 3, Predef::taINSTANCE, "FACT TUPLE :", factTuples);
-  oldTAOutput::putRelsExcept(f, 4, 0, "FACT ATTRIBUTE :", factAttributes);
+  oldTAOutput::putFactBase(f);
   if (std::fclose(f) != 0) fuzz::fail("ota", "cannot write " + path);
 }
 }  // namespace

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string copy = fuzz::scratchPath("copy.set");
   sets::setToFile(copy, h);
   fuzz::freshState();
-  if (read(copy, second) == 0) fuzz::fail("set", "reading back what putset wrote stopped the program");
+  if (read(copy, second) == 0)
+    fuzz::fail("set", "reading back what putset wrote stopped the program");
   if (first != second)
     fuzz::fail("set", "round trip changed the set: " + std::to_string(first.size()) +
                           " elements, then " + std::to_string(second.size()));

@@ -1,9 +1,9 @@
 // tests/fuzz/ta/fuzz_ta.cpp: the TA reader on any bytes; what it read, written by putta and read
 // again, is the same set of tuples (putta groups them by section; getta drops duplicates).
+#include "factbase/facts.h"
 #include "factbase/globals.h"
 #include "factfiles/taoutput.h"
 #include "factfiles/taparse.h"
-#include "factbase/facts.h"
 #include "harness.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // interp/lineedit.cpp: the prompt's line reader over libedit's readline interface.
-#include "interp/lineedit.h"
+#include "runtime/lineedit.h"
 
 #include <editline/readline.h>
 #include <fcntl.h>
@@ -14,29 +14,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "eval/values.h"
-#include "factbase/facts.h"
 #include "factbase/interrupt.h"
-#include "factbase/sets.h"
-#include "interp/filemgr.h"
-#include "interp/kalcmod_internal.h"
 
 namespace {
-// Keywords of the language, option names (option and showoption) and the words of the forms a
-// line may start with; the command words come from the command table (commandWords).
-const char* const fixedWords[] = {
-    "debug",        "do",         "dumphash",    "dumpnames",  "dumpparams",
-    "dumpropes",    "dumpsets",   "duplicate",   "echo",       "else",
-    "elsif",        "end",        "eval",        "exit",       "for",
-    "heapsort",     "id",         "if",          "in",         "loop",
-    "nodebug",      "noecho",     "nooptimize",  "noprogress", "noshowbrackets",
-    "noshowlabel",  "nosort",     "notiming",    "notrace",    "noverbal",
-    "optimize",     "pigeonsort", "prefix",      "progress",   "query",
-    "quit",         "relnames",   "return",      "setnames",   "shellquote",
-    "showbrackets", "showlabel",  "stringnames", "suffix",     "then",
-    "timing",       "trace",      "unixsort",    "verbal",     "when",
-};
-
 bool terminalChecked = false, terminal = false;
 bool interruptedLine = false;  // Ctrl-C came while the last line was typed
 bool started = false;
@@ -74,12 +54,14 @@ void remember(const std::string& line) {
   if (std::rename(fresh.c_str(), historyPath.c_str()) != 0) std::remove(fresh.c_str());
 }
 
+LineEdit::Completer completer = nullptr;
 std::vector<std::string> matches;
 size_t nextMatch = 0;
 
 char* generate(const char* text, int state) {
   if (state == 0) {
-    LineEdit::completionsFor(text, matches);
+    matches.clear();
+    if (completer != nullptr) completer(text, matches);
     nextMatch = 0;
   }
   if (nextMatch >= matches.size()) return nullptr;
@@ -158,21 +140,20 @@ LoadedHistory loadHistory(const std::string& path) {
   return result;
 }
 
-void completionsFor(std::string_view text, std::vector<std::string>& out) {
-  out.clear();
-  auto offer = [&](std::string_view word) {
-    if (word.size() >= text.size() && word.compare(0, text.size(), text) == 0 &&
-        word.find(' ') == std::string_view::npos && !KalcModule::isTempName(word))
-      out.emplace_back(word);
-  };
-  for (const KalcModule::CommandWord& c : KalcModule::commandWords()) offer(c.word);
-  for (const char* w : fixedWords) offer(w);
-  for (int32_t c = sets::firstLoc(Facts::relNames()); c != 0; c = sets::nextLoc(c))
-    offer(nameTab::numName(sets::element(c)));
-  for (int32_t p = 1; p <= sets::setVarsSize(); ++p) offer(sets::setVarName(p));
-  for (int32_t p = 1; p <= KalcModule::STRINGVarsSize(); ++p) offer(KalcModule::STRINGVarName(p));
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+void setCompleter(Completer c) { completer = c; }
+
+bool getLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* const from = in.rdbuf();
+  using Traits = std::char_traits<char>;
+  Traits::int_type c = from->sbumpc();
+  if (Traits::eq_int_type(c, Traits::eof())) {
+    in.setstate(std::ios::eofbit);
+    return false;
+  }
+  for (; !Traits::eq_int_type(c, Traits::eof()) && c != '\n'; c = from->sbumpc())
+    if (line.size() < longestLine) line.push_back(Traits::to_char_type(c));
+  return true;
 }
 
 bool interruptedWhileReading() { return interruptedLine; }
@@ -187,7 +168,7 @@ bool readLine(const char* prompt, std::string_view skip, std::string& line) {
       c = std::cin.peek();
     }
     if (c == std::char_traits<char>::eof()) return false;
-    fileMgr::getLine(std::cin, line);
+    getLine(std::cin, line);
     return true;
   }
   if (!started) start();

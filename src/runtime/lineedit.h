@@ -1,9 +1,12 @@
-// interp/lineedit.h: module LineEdit, the line reader of the prompt and of its query mode. At a
+// runtime/lineedit.h: module LineEdit, the line reader of the prompt and of its query mode. At a
 // terminal it edits the line, keeps a history across runs (~/.kalc_history, the last
-// historyLines lines) and completes words with Tab; from a pipe or a file it reads exactly as a
+// historyLines lines) and completes words with Tab (the words come from the interpreter's
+// completer); from a pipe or a file it reads exactly as a
 // plain stream reader would, so the output is byte for byte that of a run without it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +35,15 @@ struct LoadedHistory {
   int32_t count = 0;
 };
 LoadedHistory loadHistory(const std::string& path);
-// The words Tab offers for text: command words, keywords, option names and the relations, set
-// variables and string variables in use, sorted, each once.
-void completionsFor(std::string_view text, std::vector<std::string>& out);
+// Lines longer than this are kept only this far: no statement is as long (the rest could only
+// be reported as too long), and holding a line of any length could exhaust the memory.
+constexpr size_t longestLine = 65'536;
+// The next line of in (without its line feed) into line, at most longestLine characters of it;
+// false at the end of the input. Unlike std::getline, a failure to get memory is not taken for
+// the end of the input: it reaches the caller as std::bad_alloc.
+bool getLine(std::istream& in, std::string& line);
+
+// The words Tab offers for text, into out (which comes empty).
+using Completer = void (*)(std::string_view text, std::vector<std::string>& out);
+void setCompleter(Completer c);
 }  // namespace LineEdit
