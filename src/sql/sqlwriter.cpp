@@ -9,6 +9,10 @@
 // comparisons and the booleans and integer sums built from them). A variable is a table
 // kalc_<name>_<k> (relations and sets, and computed scalars as one row v), made by its
 // assignment and dropped when it is assigned again; a known string lives only here.
+// Where the select list takes no scalar subquery (Trino, as the grammar that checks its scripts
+// reads it), a count, an EXISTS (as COUNT(*) > 0 over the same rows) and a variable's value are
+// one-row tables instead, a count and an EXISTS as a CTE, and whatever selects the scalar cross
+// joins the tables its expression reads: one row times one row keeps the single row it selects.
 //
 // How the forms map (a, b the operands, r a relation's rows):
 //   r1 + r2          UNION (distinct: kalc deletes the union's duplicates)
@@ -99,6 +103,9 @@ struct Value {
   bool known = false;
   std::string text;  // known: kalc's text of the value
   std::string expr;  // not known: an SQL expression
+  // not known, where the select list takes no subquery: the one-row tables expr reads columns
+  // of, cross joined in the FROM of whatever selects it
+  std::vector<std::string> rows;
 };
 
 struct Variable {
@@ -308,11 +315,38 @@ Value knownText(std::string text) {
   v.text = std::move(text);
   return v;
 }
-Value computed(ScalarKind kind, std::string expr) {
+Value computed(ScalarKind kind, std::string expr, std::vector<std::string> rows = {}) {
   Value v;
   v.scalar = kind;
   v.expr = std::move(expr);
+  v.rows = std::move(rows);
   return v;
+}
+
+// Trino's select list takes no scalar subquery in the grammar the tests parse it with: there a
+// count, an EXISTS and a variable's value are one-row tables, cross joined where they are read.
+bool rowScalars() { return dialect() == Dialect::trino; }
+
+// The one-row tables of the given scalars, each once.
+std::vector<std::string> rowsOf(std::initializer_list<const Value*> values) {
+  std::vector<std::string> rows;
+  for (const Value* v : values)
+    for (const std::string& r : v->rows)
+      if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+  return rows;
+}
+
+// The FROM clause that makes the given one-row tables readable, or nothing.
+std::string fromRows(const std::vector<std::string>& rows) {
+  std::string f;
+  for (size_t i = 0; i < rows.size(); ++i) f += (i == 0 ? " FROM " : " CROSS JOIN ") + rows[i];
+  return f;
+}
+
+// The column v of a one-row table.
+Value tableScalar(ScalarKind kind, const std::string& table) {
+  if (rowScalars()) return computed(kind, table + ".v", {table});
+  return computed(kind, "(SELECT v FROM " + table + ")");
 }
 
 // The value an operand token stands for (a temporary, or a user's name as the copy form reads it).
@@ -362,7 +396,7 @@ std::string setFrom(const std::string& w) {
   if (v.kind == Kind::set) return v.from;
   if (v.kind == Kind::scalar && v.known) return newCte("SELECT " + lit(v.text) + " AS e");
   if (v.kind == Kind::scalar && v.scalar == ScalarKind::count)
-    return newCte("SELECT " + scalarText(v) + " AS e");
+    return newCte("SELECT " + scalarText(v) + " AS e" + fromRows(v.rows));
   refuse(v.kind == Kind::relation ? "a relation where a set is wanted"
                                   : "a computed value where a set is wanted");
 }
@@ -378,19 +412,27 @@ std::string namedRelation(const std::string& w, const std::string& op) {
   refuse("'" + op + "' of " + w + " (it takes the name of a relation)");
 }
 
-// The left and right extras of a comparison of two row sources with the given columns.
-std::string comparison(const std::string& op, const std::string& a, const std::string& b,
-                       const std::string& cols) {
-  const std::string left = "EXISTS (SELECT " + cols + " FROM " + a + setOp("EXCEPT") + "SELECT " +
-                           cols + " FROM " + b + ")";
-  const std::string right = "EXISTS (SELECT " + cols + " FROM " + b + setOp("EXCEPT") + "SELECT " +
-                            cols + " FROM " + a + ")";
-  if (op == "==" || op == "=") return "(NOT " + left + " AND NOT " + right + ")";
-  if (op == "~=") return "(" + left + " OR " + right + ")";
-  if (op == "<") return "(" + right + " AND NOT " + left + ")";
-  if (op == "<=") return "(NOT " + left + ")";
-  if (op == ">") return "(" + left + " AND NOT " + right + ")";
-  return "(NOT " + right + ")";  // >=
+// A comparison of two row sources with the given columns, from the left and right extras.
+Value comparison(const std::string& op, const std::string& a, const std::string& b,
+                 const std::string& cols) {
+  std::vector<std::string> rows;
+  const auto extra = [&](const std::string& x, const std::string& y) {
+    const std::string q = "SELECT " + cols + " FROM " + x + setOp("EXCEPT") + "SELECT " + cols +
+                          " FROM " + y;
+    if (!rowScalars()) return "EXISTS (" + q + ")";
+    rows.push_back(newCte("SELECT COUNT(*) > 0 AS v FROM (" + q + ") x"));
+    return rows.back() + ".v";
+  };
+  const bool onlyLeft = op == "<=", onlyRight = op == ">=";
+  const std::string left = onlyRight ? "" : extra(a, b), right = onlyLeft ? "" : extra(b, a);
+  std::string e;
+  if (op == "==" || op == "=") e = "(NOT " + left + " AND NOT " + right + ")";
+  else if (op == "~=") e = "(" + left + " OR " + right + ")";
+  else if (op == "<") e = "(" + right + " AND NOT " + left + ")";
+  else if (onlyLeft) e = "(NOT " + left + ")";
+  else if (op == ">") e = "(" + left + " AND NOT " + right + ")";
+  else e = "(NOT " + right + ")";  // >=
+  return computed(ScalarKind::boolean, e, rows);
 }
 
 bool compareText(const std::string& op, const std::string& a, const std::string& b) {
@@ -439,7 +481,8 @@ Value arithmetic(const std::string& op, const Value& a, const Value& b) {
   }
   if (!Text::isOneOf(op, {"+", "-", "*"}) || !integral(a) || !integral(b))
     refuse("'" + op + "' of computed numbers other than integer + - *");
-  return computed(ScalarKind::arithmetic, "(" + scalarSql(a) + " " + op + " " + scalarSql(b) + ")");
+  return computed(ScalarKind::arithmetic, "(" + scalarSql(a) + " " + op + " " + scalarSql(b) + ")",
+                  rowsOf({&a, &b}));
 }
 
 // ---- Closures.
@@ -586,15 +629,18 @@ Value form(const TokenArray& k, int32_t n) {
     case AsgnForm::negation: {
       const Value v = operand(op4);
       if (v.known) return knownText(numText::realText(-numberOf(v)));
-      return computed(ScalarKind::arithmetic, "(-" + v.expr + ")");
+      return computed(ScalarKind::arithmetic, "(-" + v.expr + ")", v.rows);
     }
     case AsgnForm::booleanNot: {
       const Value v = operand(op4);
       if (v.known) return knownText(v.text == "true" ? "false" : "true");
-      return computed(ScalarKind::boolean, "(NOT " + v.expr + ")");
+      return computed(ScalarKind::boolean, "(NOT " + v.expr + ")", v.rows);
     }
     case AsgnForm::setCount:
     case AsgnForm::relCount:
+      if (rowScalars())
+        return tableScalar(ScalarKind::count,
+                           newCte("SELECT COUNT(*) AS v FROM " + operand(op4).from));
       return computed(ScalarKind::count, "(SELECT COUNT(*) FROM " + operand(op4).from + ")");
     case AsgnForm::arithmetic:
       return arithmetic(op4, operand(a), operand(b));
@@ -606,16 +652,16 @@ Value form(const TokenArray& k, int32_t n) {
                       col + " = s.e GROUP BY s.e");
     }
     case AsgnForm::relComparison:
-      return computed(ScalarKind::boolean, comparison(op4, relFrom(a), relFrom(b), "src, trg"));
+      return comparison(op4, relFrom(a), relFrom(b), "src, trg");
     case AsgnForm::setComparison:
-      return computed(ScalarKind::boolean, comparison(op4, setFrom(a), setFrom(b), "e"));
+      return comparison(op4, setFrom(a), setFrom(b), "e");
     case AsgnForm::numberComparison: {
       const Value x = operand(a), y = operand(b);
       if (x.known && y.known)
         return knownText(compareNumbers(op4, numberOf(x), numberOf(y)) ? "true" : "false");
       const std::string sqlOp = op4 == "==" ? "=" : op4 == "~=" ? "<>" : op4;
       return computed(ScalarKind::boolean,
-                      "(" + scalarSql(x) + " " + sqlOp + " " + scalarSql(y) + ")");
+                      "(" + scalarSql(x) + " " + sqlOp + " " + scalarSql(y) + ")", rowsOf({&x, &y}));
     }
     case AsgnForm::stringComparison: {
       const Value x = operand(a), y = operand(b);
@@ -630,7 +676,8 @@ Value form(const TokenArray& k, int32_t n) {
         return knownText((isOr ? p || q : p && q) ? "true" : "false");
       }
       return computed(ScalarKind::boolean,
-                      "(" + scalarSql(x) + (isOr ? " OR " : " AND ") + scalarSql(y) + ")");
+                      "(" + scalarSql(x) + (isOr ? " OR " : " AND ") + scalarSql(y) + ")",
+                      rowsOf({&x, &y}));
     }
     case AsgnForm::cat: {
       const Value x = operand(a), y = operand(b);
@@ -652,7 +699,8 @@ Value form(const TokenArray& k, int32_t n) {
         if (k[i - 1] != "{" && k[i - 1] != ",") refuse("a malformed set constructor");
         const Value v = operand(k[i]);
         if (v.kind != Kind::scalar) refuse("a set constructor with a relation or set element");
-        body += (body.empty() ? "SELECT " : setOp("UNION") + "SELECT ") + scalarText(v) + " AS e";
+        body += (body.empty() ? "SELECT " : setOp("UNION") + "SELECT ") + scalarText(v) + " AS e" +
+                fromRows(v.rows);
       }
       return setOf(body);
     }
@@ -790,7 +838,7 @@ std::string columns(const Value& v) { return v.kind == Kind::relation ? "src, tr
 // A SELECT that shows a value as kalc prints it.
 void select(const Value& v) {
   if (v.kind == Kind::scalar)
-    st.out << withClause() << "SELECT " << scalarText(v) << " AS v;\n";
+    st.out << withClause() << "SELECT " << scalarText(v) << " AS v" << fromRows(v.rows) << ";\n";
   else
     st.out << withClause() << "SELECT " << columns(v) << " FROM " << v.from << ";\n";
 }
@@ -812,11 +860,11 @@ void assign(const std::string& target, const Value& v) {
     const std::string table = tableName(target);
     st.out << dropIfExists(table) << create(table) << withClause();
     if (v.kind == Kind::scalar) {
-      st.out << "SELECT " << v.expr << " AS v;\n";
+      st.out << "SELECT " << v.expr << " AS v" << fromRows(v.rows) << ";\n";
       if (!x.strTable.empty()) old.push_back(x.strTable);
       x.hasStr = true;
       x.strTable = table;
-      x.str = computed(v.scalar, "(SELECT v FROM " + table + ")");
+      x.str = tableScalar(v.scalar, table);
     } else {
       st.out << "SELECT " << columns(v) << " FROM " << v.from << ";\n";
       if (v.kind == Kind::relation) {
@@ -851,13 +899,14 @@ Value named(const std::string& w) {
 }
 
 void put(const TokenArray& t, int32_t n) {
-  std::vector<std::string> pieces;
-  const auto flush = [&pieces] {
+  std::vector<std::string> pieces, rows;
+  const auto flush = [&pieces, &rows] {
     if (pieces.empty()) return;
     std::string e;
     for (size_t i = 0; i < pieces.size(); ++i) e += (i > 0 ? " || " : "") + pieces[i];
-    st.out << "SELECT " << e << " AS v;\n";
+    st.out << "SELECT " << e << " AS v" << fromRows(rows) << ";\n";
     pieces.clear();
+    rows.clear();
   };
   for (int32_t i = 2; i <= n; ++i) {
     const std::string& w = t[i];
@@ -866,6 +915,8 @@ void put(const TokenArray& t, int32_t n) {
       pieces.push_back(lit(KalcModule::unquote(w)));
     } else if (v != nullptr && v->hasStr) {
       pieces.push_back(scalarText(v->str));
+      for (const std::string& r : v->str.rows)
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
     } else if ((v != nullptr && (v->hasRel || v->hasSet)) || factRelation(w)) {
       flush();
       startStatement("put " + w);

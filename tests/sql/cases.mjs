@@ -6,7 +6,8 @@
 //    enough rounds it agrees with kalc;
 //  - what has no SQL form is refused: status 1, nothing on standard output, the line and the
 //    construct named;
-//  - the scripts written for Trino, Spark and BigQuery parse (see the parse step below).
+//  - the scripts written for Trino, Spark and BigQuery parse (see the parse step below), and
+//    the Trino script, whose scalars are one-row tables, answers on DuckDB what kalc does.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { runScript, duckdbFactory } from './engines.mjs';
@@ -137,8 +138,23 @@ for (const [dialect, db] of Object.entries(parsers)) {
   const failed = [...gaps.entries()].filter(([k]) => !k.startsWith('first:'));
   console.log(`${dialect}: ${statements.length} statements, ${parsed} queries parsed by the ${db} grammar, ${framed} DROP frames, ${failed.reduce((a, [, n]) => a + n, 0)} unparsed`);
   for (const [k, n] of failed) console.log(`  unparsed x${n}: ${k} | e.g. ${gaps.get('first:' + k)}`);
-  // The Trino grammar lacks scalar subqueries in the select list, which Trino has: its
-  // unparsed queries are listed, not failed.
-  if (failed.length && dialect !== 'trino') fail(`${dialect}: queries the parser refuses`);
+  if (failed.length) fail(`${dialect}: queries the parser refuses`);
+  if (parsed < 500) fail(`${dialect}: only ${parsed} queries parsed`);
+}
+
+// ---- The Trino script is standard SQL but for the name of its error function: DuckDB runs it
+// (fail as error) and must answer every value as kalc does, counts and booleans included, which
+// there come from one-row tables cross joined, not from subqueries in the select list.
+if (engines.includes('duckdb')) {
+  const want = blocks(kalc(['s.kalc'], `${work}/p`).stdout, true);
+  for (const k of Object.keys(want)) want[k] = want[k].map((l) => l.split(/\s+/).join('\t')).sort();
+  const t = kalc(['--sql', 'trino', '--rounds', '8', 's.kalc'], `${work}/p`);
+  const r = await runScript('duckdb', `${work}/../rec/b0/base.tsv`,
+    t.stdout.replaceAll('CAST(fail(', 'CAST(error('), engineOpts);
+  const got = blocks(r.out, false);
+  const differ = Object.keys(want).filter((k) => JSON.stringify(want[k]) !== JSON.stringify(got[k]));
+  if (t.status !== 0 || !r.ok || differ.length || Object.keys(want).length < 100)
+    fail(`trino on duckdb: ${t.stderr} ${r.err} ${differ.length} values differ, e.g. ${differ[0]}: kalc ${JSON.stringify(want[differ[0]])} got ${JSON.stringify(got[differ[0]])}`);
+  else console.log(`trino on duckdb: ${Object.keys(want).length} values agree with kalc`);
 }
 process.exit(failures ? 1 : 0);
