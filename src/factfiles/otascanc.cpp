@@ -105,13 +105,15 @@ void TAScanClass::RawScan() {
     } else if (isSpecial(c)) {
       ++pos_;
       nextToken_ = {nameTab::nameNum(std::string(1, static_cast<char>(c))), firstLine_,
-                    fileNameNo_};
+                    fileNameNo_, false};
       return;
     } else if (c == '"' || c == '\'') {
       scanQuoted();
+      nextToken_.quoted = true;
       return;
     } else {
       scanWord();
+      nextToken_.quoted = false;
       return;
     }
   }
