@@ -15,9 +15,6 @@ InsertProc insertProc = nullptr;
 const TAScanClass::Token& current() { return oldTAScan::token(); }
 NameNum kind() { return oldTAScan::token().kind; }
 NameNum nextKind() { return oldTAScan::nextToken().kind; }
-// The token as the file's syntax sees it: a quoted token is a name, so it is no keyword or brace.
-NameNum word() { return current().quoted ? 0 : current().kind; }
-NameNum nextWord() { return oldTAScan::nextToken().quoted ? 0 : oldTAScan::nextToken().kind; }
 void scan() { oldTAScan::Scan(); }
 
 std::string_view text(NameNum n) { return n >= 1 ? nameTab::numName(n) : std::string_view(); }
@@ -33,7 +30,7 @@ void syntaxError(const char* message) {
 // Steps over the current token and up to count - 1 more, but not onto the next section.
 void skipTokens(int32_t count) {
   scan();
-  for (int32_t k = 2; k <= count && !isSectionEnd(word()); ++k) scan();
+  for (int32_t k = 2; k <= count && !isSectionEnd(kind()); ++k) scan();
 }
 
 NameNum scheme(NameNum n) { return Prefixes::prefixedName(Prefixes::schemePrefix, n); }
@@ -45,7 +42,7 @@ bool goesOn() {
     syntaxError("Unexpected EOF in: ");
     return false;
   }
-  if (isHeader(word())) {
+  if (isHeader(kind())) {
     syntaxError("Order error in: ");
     return false;
   }
@@ -53,18 +50,18 @@ bool goesOn() {
 }
 
 void attributeSection(bool inScheme) {
-  while (!isSectionEnd(word())) {
+  while (!isSectionEnd(kind())) {
     const NameNum entity = kind();
-    if (nextWord() != Predef::taLeftBrace) return;  // the main loop takes it from here
+    if (nextKind() != Predef::taLeftBrace) return;  // the main loop takes it from here
     scan();
     scan();
     for (;;) {
-      if (word() == Predef::taRightBrace) {
+      if (kind() == Predef::taRightBrace) {
         scan();
         break;
       }
       if (!goesOn()) return;
-      if (word() == Predef::taLeftBrace) {
+      if (kind() == Predef::taLeftBrace) {
         syntaxError("Nested attributes not supported: ");
         skipTokens(3);
         continue;
@@ -72,7 +69,7 @@ void attributeSection(bool inScheme) {
       const NameNum name = kind();
       scan();
       NameNum value = Predef::taNoAttribute;
-      if (word() == Predef::taEquals) {
+      if (kind() == Predef::taEquals) {
         scan();
         if (!goesOn()) return;
         value = kind();
@@ -88,9 +85,9 @@ void attributeSection(bool inScheme) {
 }
 
 void tupleSection(bool inScheme) {
-  while (!isSectionEnd(word())) {
+  while (!isSectionEnd(kind())) {
     const NameNum relation = kind();
-    if (nextWord() == Predef::taLeftBrace) {
+    if (nextKind() == Predef::taLeftBrace) {
       syntaxError("Order error in: ");
       attributeSection(inScheme);
       return;
@@ -115,19 +112,19 @@ void tupleSection(bool inScheme) {
 
 // The current token is SCHEME or FACT.
 void section() {
-  const bool inScheme = word() == Predef::taSCHEME;
-  const NameNum header = nextWord();
-  bool tuples = header == Predef::taTUPLE;
-  if (tuples || header == Predef::taATTRIBUTE) {
+  const bool inScheme = kind() == Predef::taSCHEME;
+  const NameNum word = nextKind();
+  bool tuples = word == Predef::taTUPLE;
+  if (tuples || word == Predef::taATTRIBUTE) {
     scan();
-    if (nextWord() == Predef::taCOLON) {
+    if (nextKind() == Predef::taCOLON) {
       scan();
     } else {
       syntaxError("Missing colon ':' in ");
     }
     scan();
-  } else if (text(header) == "TUPLE:" || text(header) == "ATTRIBUTE:") {
-    tuples = text(header) == "TUPLE:";
+  } else if (text(word) == "TUPLE:" || text(word) == "ATTRIBUTE:") {
+    tuples = text(word) == "TUPLE:";
     syntaxError("Missing space before ':' in ");
     scan();
     scan();
@@ -159,11 +156,11 @@ void Parse(const std::string& fileName, std::FILE* stream, InsertProc insert) {
   oldTAScan::Start(stream, fileName);
   scan();
   // An empty file is an empty fact base, not a missing header.
-  if (!isSectionEnd(word())) syntaxError("Missing SCHEME or FACT: ");
+  if (!isSectionEnd(kind())) syntaxError("Missing SCHEME or FACT: ");
   while (kind() != Predef::taEOF) {
-    if (isHeader(word())) {
+    if (isHeader(kind())) {
       section();
-    } else if (nextWord() == Predef::taLeftBrace) {
+    } else if (nextKind() == Predef::taLeftBrace) {
       std::cerr << "***Warning: Assuming '" << text(kind()) << " { ... ' is a fact attribute\n";
       attributeSection(false);
     } else {

@@ -105,15 +105,13 @@ void TAScanClass::RawScan() {
     } else if (isSpecial(c)) {
       ++pos_;
       nextToken_ = {nameTab::nameNum(std::string(1, static_cast<char>(c))), firstLine_,
-                    fileNameNo_, false};
+                    fileNameNo_};
       return;
     } else if (c == '"' || c == '\'') {
       scanQuoted();
-      nextToken_.quoted = true;
       return;
     } else {
       scanWord();
-      nextToken_.quoted = false;
       return;
     }
   }

@@ -11,13 +11,11 @@
 class TAScanClass {
  public:
   // A token: the name number of its text (Predef::taEOF at the end of the file), the first
-  // physical line of the logical line it stands on, the name number of the file's name, and
-  // whether it was quoted: a quoted token is a name, never a keyword or a brace.
+  // physical line of the logical line it stands on, and the name number of the file's name.
   struct Token {
     NameNum kind = 0;
     int32_t line = 0;
     NameNum file = 0;
-    bool quoted = false;
   };
 
   static constexpr int32_t lineSize = 7'650;     // a logical line and its end byte

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "factbase/globals.h"
@@ -135,6 +136,20 @@ bool cutByQuotedForm(std::string_view name) {
   }
   whole += '"';
   return written != whole;
+}
+
+// The TA formats read a quoted word as the same token as the word itself, so a name that is one
+// of their keywords or one-character tokens cannot be written and read back as a name.
+bool taKeyword(std::string_view name) {
+  static constexpr std::string_view words[] = {"SCHEME", "FACT", "TUPLE", "ATTRIBUTE", ":",
+                                               "{",      "}",    "=",     ")",         "("};
+  return std::find(std::begin(words), std::end(words), name) != std::end(words);
+}
+
+bool anyTAKeyword(const std::vector<Tuple>& ts) {
+  return std::any_of(ts.begin(), ts.end(), [](const Tuple& t) {
+    return taKeyword(std::get<0>(t)) || taKeyword(std::get<1>(t)) || taKeyword(std::get<2>(t));
+  });
 }
 
 bool anyCutByQuotedForm(const std::vector<Tuple>& ts) {

@@ -35,6 +35,8 @@ bool anyReservedName(const std::vector<Tuple>& ts);
 // it reports: a quoted name holds at most 253 characters with its escapes.
 bool cutByQuotedForm(std::string_view name);
 bool anyCutByQuotedForm(const std::vector<Tuple>& ts);
+// Whether a name of ts is a keyword or one-character token of the TA formats.
+bool anyTAKeyword(const std::vector<Tuple>& ts);
 // Stops the process with a message on standard error and abort(): the fuzzer records the input.
 [[noreturn]] void fail(const char* target, const std::string& what);
 // Compares two fact bases; on a difference reports the first one and fails.

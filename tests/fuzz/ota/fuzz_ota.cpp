@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::freshState();
   if (!read(fuzz::scratchFile("in.ta", data, size))) return 0;
   const auto first = fuzz::tupleSet();
-  if (fuzz::anyReservedName(first) || fuzz::anyCutByQuotedForm(first)) return 0;
+  if (fuzz::anyReservedName(first) || fuzz::anyCutByQuotedForm(first) || fuzz::anyTAKeyword(first))
+    return 0;
   const std::string copy = fuzz::scratchPath("copy.ta");
   write(copy);
   fuzz::freshState();
