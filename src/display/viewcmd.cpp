@@ -10,28 +10,16 @@
 #include "factbase/globals.h"
 #include "factbase/sets.h"
 #include "factfiles/view.h"
+#include "interp/filecmds.h"
 
 namespace KalcModule {
 namespace {
 const char* const usage = "***Error: Usage: putview F [show S] [place P] [root E]\n";
 
-// The relations of a set operand, or the one relation named; elements that are no relation are
-// left out with a warning, so a misspelt name is not silently missing from the page.
+// The one relation named, or the relations of a set operand.
 std::vector<NameNum> relationsOf(const std::string& token) {
   if (Facts::isRel(token)) return {nameTab::nameNum(token)};
-  SetHandle s = 0;
-  bool isNew = false;
-  evalSet(token, s, isNew);
-  std::vector<NameNum> rels;
-  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
-    const NameNum e = sets::element(c);
-    if (sets::isMember(e, Facts::relNames()))
-      rels.push_back(e);
-    else
-      std::cerr << "***Warning: 'putview' skips '" << nameTab::numName(e) << "': not a relation\n";
-  }
-  if (isNew) sets::freeSet(s);
-  return rels;
+  return KalcModule::relationsOf("putview", token);
 }
 
 void putview(const TokenArray& t, int32_t n) {

@@ -17,25 +17,6 @@
 
 namespace KalcModule {
 namespace {
-// The relations named in a set operand, in the set's order; other elements are skipped with a
-// warning, so a misspelt name is not silently left out of the file.
-std::vector<NameNum> relationsOf(const std::string& word, std::string_view token) {
-  SetHandle s = 0;
-  bool isNew = false;
-  evalSet(token, s, isNew);
-  std::vector<NameNum> rels;
-  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
-    const NameNum e = sets::element(c);
-    if (sets::isMember(e, Facts::relNames()))
-      rels.push_back(e);
-    else
-      std::cerr << "***Warning: '" << word << "' skips '" << nameTab::numName(e)
-                << "': not a relation\n";
-  }
-  if (isNew) sets::freeSet(s);
-  return rels;
-}
-
 void putdot(const std::string& word, const std::vector<NameNum>& rels, const std::string& file) {
   if (Globals::verbal()) std::cout << "Outputting: " << file << "\n";
   Dot::Counts counts;
@@ -76,6 +57,23 @@ void gettsv(const std::string& file, bool clearFirst) {
   Facts::findRelationNames(before);
 }
 }  // namespace
+
+std::vector<NameNum> relationsOf(const std::string& word, std::string_view token) {
+  SetHandle s = 0;
+  bool isNew = false;
+  evalSet(token, s, isNew);
+  std::vector<NameNum> rels;
+  for (int32_t c = sets::firstLoc(s); c != 0; c = sets::nextLoc(c)) {
+    const NameNum e = sets::element(c);
+    if (sets::isMember(e, Facts::relNames()))
+      rels.push_back(e);
+    else
+      std::cerr << "***Warning: '" << word << "' skips '" << nameTab::numName(e)
+                << "': not a relation\n";
+  }
+  if (isNew) sets::freeSet(s);
+  return rels;
+}
 
 bool pictureOrTableCommand(const TokenArray& t, int32_t n) {
   const std::string& w = t[1];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eval/values.h"
 #include "factbase/nametab.h"
@@ -36,4 +37,7 @@ void olderTACommand(const std::string& word, const std::string& file);
 // putdottree E F (Graphviz DOT), puttsv F, puttsv R F, gettsv F and addtsv F (tab-separated
 // triples). True when the line was one of them and has been run.
 bool pictureOrTableCommand(const TokenArray& t, int32_t n);
+// The relations named in a set operand, in the set's order; other elements are skipped with a
+// warning naming the command word.
+std::vector<NameNum> relationsOf(const std::string& word, std::string_view token);
 }  // namespace KalcModule
